@@ -1,0 +1,187 @@
+// Times the batch rename of 10,000 and 20,000 chart folders against the floor of the same
+// system calls made directly (stat, open/read/close of the first block, rename per folder), in
+// one run, on fresh trees each round, and prints the figures and their ratios.
+#include <fcntl.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "renaming/batch_rename.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr std::string_view kTemplate = "1 [2] 3 - 5";
+constexpr std::size_t kBlockBytes = 4096;
+
+// A realistic chart: the four header lines first, then a body of definitions.
+std::string ChartText(std::size_t index) {
+    std::string text = "*---------------------- HEADER FIELD\r\n#PLAYER 1\r\n";
+    text += "#ARTIST Artist\r\n#GENRE Genre\r\n#TITLE Title " + std::to_string(index) + "\r\n";
+    text += "#PLAYLEVEL 3\r\n#BPM 150\r\n";
+    for (int wav = 1; wav < 100; ++wav) {
+        text += "#WAV" + std::to_string(wav) + " sound" + std::to_string(wav) + ".wav\r\n";
+    }
+    return text;
+}
+
+// The name the default template gives ChartText(index), as a native name.
+std::string ComposedName(std::size_t index) {
+    return "Artist [Genre] Title " + std::to_string(index) + " - ★★★☆☆☆";
+}
+
+struct Tree {
+    fs::path root;
+    std::vector<fs::path> charts;
+    std::vector<fs::path> folders;
+    std::vector<fs::path> targets;
+};
+
+Tree MakeTree(const fs::path& root, std::size_t count) {
+    Tree tree;
+    tree.root = root;
+    fs::create_directories(root);
+    for (std::size_t i = 0; i < count; ++i) {
+        const fs::path folder = root / ("song" + std::to_string(i));
+        fs::create_directory(folder);
+        std::ofstream(folder / "chart.bms", std::ios::binary) << ChartText(i);
+        tree.folders.push_back(folder);
+        tree.charts.push_back(folder / "chart.bms");
+        tree.targets.push_back(root / ComposedName(i));
+    }
+    // Written out before timing, so background write-back does not fall into a timed run.
+    sync();
+    return tree;
+}
+
+double RunBatch(const Tree& tree) {
+    std::vector<renaming::ChartEntry> list;
+    list.reserve(tree.charts.size());
+    for (const fs::path& chart : tree.charts) {
+        list.push_back({chart, false});
+    }
+    const auto start = Clock::now();
+    const renaming::BatchReport report =
+        renaming::RenameFolders(list, kTemplate, host::SystemFileSystem());
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    const auto renamed = std::count_if(report.entries.begin(), report.entries.end(),
+                                       [](const renaming::EntryReport& entry) {
+                                           return entry.outcome == renaming::Outcome::Renamed;
+                                       });
+    if (static_cast<std::size_t>(renamed) != tree.charts.size()) {
+        std::cerr << "the batch renamed " << renamed << " of " << tree.charts.size()
+                  << " folders\n";
+        std::exit(1);
+    }
+    return seconds;
+}
+
+// The system calls the batch cannot avoid, made directly.
+double RunFloor(const Tree& tree) {
+    char block[kBlockBytes];
+    const auto start = Clock::now();
+    for (std::size_t i = 0; i < tree.charts.size(); ++i) {
+        struct stat status;
+        if (stat(tree.charts[i].c_str(), &status) != 0 || !S_ISREG(status.st_mode)) {
+            std::exit(1);
+        }
+        const int file = open(tree.charts[i].c_str(), O_RDONLY);
+        if (file < 0 || read(file, block, sizeof block) <= 0) {
+            std::exit(1);
+        }
+        close(file);
+        if (renameat2(AT_FDCWD, tree.folders[i].c_str(), AT_FDCWD, tree.targets[i].c_str(),
+                      RENAME_NOREPLACE) != 0) {
+            std::perror("renameat2");
+            std::exit(1);
+        }
+    }
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// The fastest and the median round. Other programs on the machine only ever add time, so the
+// fastest round is the steadiest figure; the median shows how much they added.
+struct Timing {
+    double best;
+    double median;
+};
+
+Timing Summarise(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return {values.front(), values[values.size() / 2]};
+}
+
+struct Figures {
+    Timing batch;
+    Timing floor;
+};
+
+// Rounds alternate which side runs first, so neither gains from the other's warm caches.
+Figures Measure(const fs::path& base, std::size_t count, int rounds) {
+    std::vector<double> batch, floor;
+    for (int round = 0; round < rounds; ++round) {
+        const Tree forBatch = MakeTree(base / "batch", count);
+        const Tree forFloor = MakeTree(base / "floor", count);
+        if (round % 2 == 0) {
+            batch.push_back(RunBatch(forBatch));
+            floor.push_back(RunFloor(forFloor));
+        } else {
+            floor.push_back(RunFloor(forFloor));
+            batch.push_back(RunBatch(forBatch));
+        }
+        fs::remove_all(forBatch.root);
+        fs::remove_all(forFloor.root);
+    }
+    return {Summarise(batch), Summarise(floor)};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int rounds = 5;
+    fs::path dir = fs::temp_directory_path();
+    for (int i = 1; i + 1 < argc; i += 2) {
+        if (std::strcmp(argv[i], "--rounds") == 0) {
+            rounds = std::max(1, std::atoi(argv[i + 1]));
+        } else if (std::strcmp(argv[i], "--dir") == 0) {
+            dir = argv[i + 1];
+        }
+    }
+    std::string pattern = (dir / "bfr-bench-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) {
+        std::perror("mkdtemp");
+        return 1;
+    }
+    const fs::path base = pattern;
+
+    const Figures small = Measure(base, 10000, rounds);
+    const Figures large = Measure(base, 20000, rounds);
+    fs::remove_all(base);
+
+    std::printf("%d rounds in %s; times in ms, fastest round (median round)\n", rounds,
+                dir.c_str());
+    std::printf("%-8s %20s %20s %16s\n", "folders", "batch", "floor", "batch / floor");
+    for (const auto& [count, figures] : {std::pair{10000, small}, std::pair{20000, large}}) {
+        std::printf("%-8d %9.1f (%8.1f) %9.1f (%8.1f) %6.2f (%6.2f)\n", count,
+                    figures.batch.best * 1e3, figures.batch.median * 1e3, figures.floor.best * 1e3,
+                    figures.floor.median * 1e3, figures.batch.best / figures.floor.best,
+                    figures.batch.median / figures.floor.median);
+    }
+    std::printf("20,000 / 10,000: batch %.2f (%.2f), floor %.2f (%.2f)\n",
+                large.batch.best / small.batch.best, large.batch.median / small.batch.median,
+                large.floor.best / small.floor.best, large.floor.median / small.floor.median);
+    std::printf("bars: batch / floor at most 1.3 at 10,000; batch 20,000 / 10,000 at most 2.2\n");
+    return 0;
+}
