@@ -11,10 +11,14 @@
 #include <system_error>
 #include <utility>
 
-#include "cli/log_format.h"
 #include "cli/progress.h"
-#include "host/cp932.h"
+#include "host/input_file.h"
+#include "host/native_path.h"
+#include "host/stop_signals.h"
+#include "naming/folder_name.h"
 #include "renaming/dry_run.h"
+#include "renaming/log_format.h"
+#include "renaming/undo.h"
 
 #ifndef BFR_VERSION
 #error "BFR_VERSION must name the program's version"
@@ -29,7 +33,10 @@ using renaming::Reason;
 namespace {
 
 constexpr std::string_view kProgram = "bms-folder-renamer-cli";
-constexpr std::string_view kDefaultTemplate = "1 [2] 3 - 5";
+
+// A line of the chart list longer than this is no path (the longest a system takes is far
+// shorter): the list is refused rather than held in memory without bound.
+constexpr std::size_t kMaxListLineBytes = 1024 * 1024;
 
 constexpr std::string_view kUsage =
     R"(Usage: bms-folder-renamer-cli [-t TEMPLATE] [--apply] CHART...
@@ -47,20 +54,25 @@ Renames the folder that holds each chart after the chart's #ARTIST, #GENRE,
   -h, --help               show this help
       --version            show the version
 
-A CHART of "-" reads chart paths from standard input, one per line.
+A CHART of "-" reads chart paths from standard input, one per line; the whole
+list is read before the first folder is renamed.
 
 Each output line holds five tab-separated fields: outcome, chart as given,
 chart folder, target folder, reason. Backslashes and control characters are
 escaped as \\, \t, \n, \r and \xHH. Outcomes: renamed, unchanged, skipped,
-read-error, refused, failed (--undo: restored, failed).
+read-error, refused, failed (--undo: restored, not-renamed, failed). With
+--apply the line of a rename is written before the folder is renamed; when it
+cannot be written, that folder keeps its name and the run stops.
 
 Exit status: 0 when nothing failed, 1 when something failed, was refused or
-could not be read, 2 for a usage error or a log that cannot be read.
+could not be read, 2 for a usage error or a log that cannot be read, 128 plus
+the signal's number when SIGINT, SIGTERM or SIGHUP stopped the run (between
+two entries: the entry under way is finished and recorded).
 )";
 
 // The bytes an argument stands for: the argument itself on POSIX, UTF-8 on Windows.
 std::string ArgumentBytes(const Argument& argument) {
-    return PathBytes(fs::path(argument));
+    return host::PathBytes(fs::path(argument));
 }
 
 template <std::size_t N>
@@ -143,10 +155,12 @@ Command ParseArguments(const std::vector<Argument>& arguments) {
     return command;
 }
 
-// A chart path made absolute against the current folder and free of "." and ".." elements,
-// symbolic links left as they are: the chart folder is the folder that holds the path as given.
-fs::path ListedPath(const fs::path& given) {
-    return fs::absolute(given).lexically_normal();
+// message, with what the system said of the read that failed when in is a file of the host.
+std::string WithReason(const std::string& message, const std::istream& in) {
+    const auto* file = dynamic_cast<const host::InputFile*>(in.rdbuf());
+    if (file == nullptr || file->error().empty())
+        return message;
+    return message + ": " + file->error();
 }
 
 struct Listed {
@@ -154,17 +168,29 @@ struct Listed {
     std::vector<std::string> given;  // each entry's bytes as given, for the output
 };
 
+// A chart path as the system means it: made absolute, ".." left for the system to resolve.
 void AddChart(Listed& listed, const fs::path& path, std::string givenBytes) {
-    listed.entries.push_back({ListedPath(path), false});
+    listed.entries.push_back({host::MakeAbsolute(path), false});
     listed.given.push_back(std::move(givenBytes));
 }
 
-// Reads chart paths, one a line, raw, a trailing CR dropped and blank lines passed over.
+// Reads chart paths, one a line, raw, a trailing CR dropped and blank lines passed over. The
+// whole list is read before anything is renamed; a list that cannot be read whole is an error.
 void ReadChartLines(std::istream& in, Listed& listed) {
     std::string line;
-    std::size_t number = 0;
-    while (std::getline(in, line)) {
-        ++number;
+    bool ended = false;
+    for (std::size_t number = 1;; ++number) {
+        bool got = false;
+        try {
+            got = renaming::ReadBoundedLine(in, line, kMaxListLineBytes, ended);
+        } catch (const renaming::LineTooLong&) {
+            throw UsageError{"line " + std::to_string(number) +
+                             " of standard input is longer than any path"};
+        }
+        if (in.bad())
+            throw UsageError{WithReason("cannot read standard input", in)};
+        if (!got)
+            break;
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
         if (line.empty())
@@ -172,45 +198,48 @@ void ReadChartLines(std::istream& in, Listed& listed) {
         if (line.find('\0') != std::string::npos)
             throw UsageError{"line " + std::to_string(number) +
                              " of standard input holds a NUL byte"};
-        auto path = PathFromBytes(line);
+        auto path = host::PathFromBytes(line);
         if (!path)
             throw UsageError{"line " + std::to_string(number) + " of standard input is not UTF-8"};
         AddChart(listed, *path, line);
     }
 }
 
-LogLine EntryLine(const std::string& given, const renaming::EntryReport& entry) {
-    LogLine line;
-    line.outcome = OutcomeText(entry.outcome);
-    line.chart = given;
-    line.folder = PathBytes(entry.folder);
-    line.target = PathBytes(entry.target);
-    if (entry.reason == Reason::SystemError)
-        line.reason = entry.systemMessage.empty() ? "system error" : entry.systemMessage;
-    else
-        line.reason = ReasonText(entry.reason);
-    return line;
-}
+// A record that could not be written: the folder it was for keeps its name.
+class RecordError : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
 
-// Writes each entry's line as soon as the entry is done, so that a log holds every rename made
-// even when the run is cut short.
+// Prints each entry's line. With --apply the line of a rename is written and flushed before the
+// folder is renamed (no rename without its record); a rename that then fails gets a second line
+// that says so. Asks the walk to stop when a stop signal came.
 class LinePrinter final : public renaming::Reporter {
   public:
-    LinePrinter(const Streams& streams, const std::vector<std::string>& given, bool flushEach)
-        : streams_(streams), given_(given), flushEach_(flushEach), progress_(streams.err) {}
+    LinePrinter(const Streams& streams, const std::vector<std::string>& given, bool apply)
+        : streams_(streams), given_(given), apply_(apply), progress_(streams.err) {}
+
+    bool StopRequested() override { return host::CaughtStopSignal() != 0; }
+
+    void BeforeRename(std::size_t index, const renaming::EntryReport& plan) override {
+        Write(index, plan);
+        if (apply_) {
+            streams_.out.flush();
+            if (!streams_.out)
+                throw RecordError("cannot write the log, so " + host::PathBytes(plan.folder) +
+                                  " was left as it was");
+        }
+        recordedAhead_ = index;
+    }
 
     void EntryDone(std::size_t index, std::size_t count,
                    const renaming::EntryReport& entry) override {
-        static const std::string kUnknown;
-        streams_.out << FormatLine(
-                            EntryLine(index < given_.size() ? given_[index] : kUnknown, entry))
-                     << '\n';
-        if (flushEach_)
+        if (recordedAhead_ != index || entry.outcome != Outcome::Renamed)
+            Write(index, entry);
+        if (apply_)
             streams_.out.flush();
-        // A rename whose line cannot be written could not be undone from the log: stop the walk
-        // (the batch ends at once on an exception) rather than rename on unrecorded.
         if (!streams_.out)
-            throw std::runtime_error("cannot write the output");
+            throw RecordError("cannot write the log");
         if (streams_.progress)
             progress_.Update(index, count);
     }
@@ -218,9 +247,19 @@ class LinePrinter final : public renaming::Reporter {
     void Finish() { progress_.Erase(); }
 
   private:
+    void Write(std::size_t index, const renaming::EntryReport& entry) {
+        static const std::string kUnknown;
+        streams_.out << renaming::FormatLine(renaming::EntryLine(
+                            index < given_.size() ? given_[index] : kUnknown, entry))
+                     << '\n';
+    }
+
+    static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+
     const Streams& streams_;
     const std::vector<std::string>& given_;
-    bool flushEach_;
+    bool apply_;
+    std::size_t recordedAhead_ = kNone;
     ProgressLine progress_;
 };
 
@@ -246,33 +285,40 @@ int RenameCharts(const Command& command, const Streams& streams, host::FileSyste
         return Usage(streams, error.message);
     } catch (const fs::filesystem_error& error) {
         SayError(streams, std::string("cannot make the chart paths absolute: ") + error.what());
-        return kExitFailures;
+        return kExitUsage;
     }
 
-    const std::string nameTemplate =
-        host::Utf8ToCp932(command.nameTemplate ? *command.nameTemplate : kDefaultTemplate);
+    const renaming::NameTemplate nameTemplate = renaming::MakeNameTemplate(
+        command.nameTemplate ? *command.nameTemplate : naming::kDefaultTemplate);
     renaming::DryRunFileSystem dryRun(fileSystem);
     host::FileSystem& target = command.apply ? fileSystem : static_cast<host::FileSystem&>(dryRun);
     LinePrinter printer(streams, listed.given, command.apply);
-    renaming::BatchReport report;
-    try {
-        report = renaming::RenameFolders(listed.entries, nameTemplate, target, &printer);
-    } catch (const std::exception& error) {
-        printer.Finish();
-        SayError(streams, std::string("stopped: ") + error.what());
-        return kExitFailures;
-    }
+    const renaming::BatchReport report =
+        renaming::RenameFolders(listed.entries, nameTemplate, target, &printer);
     printer.Finish();
     streams.out.flush();
-    int status = report.HasFailures() ? kExitFailures : kExitOk;
-    if (!report.completed) {
-        SayError(streams, "stopped: " + report.stopMessage);
-        status = kExitFailures;
-    } else if (!streams.out) {
-        SayError(streams, "cannot write the output");
-        status = kExitFailures;
+    const std::size_t left = report.listed - report.entries.size();
+    switch (report.stop) {
+        case renaming::Stop::None:
+            break;
+        case renaming::Stop::Requested: {
+            const int signal = host::CaughtStopSignal();
+            SayError(streams, "stopped by signal " + std::to_string(signal) + "; " +
+                                  std::to_string(left) + " of " + std::to_string(report.listed) +
+                                  " entries were left as they were");
+            return 128 + signal;
+        }
+        case renaming::Stop::Error:
+            SayError(streams, "stopped: " + report.stopMessage + "; " + std::to_string(left) +
+                                  " of " + std::to_string(report.listed) +
+                                  " entries were left as they were");
+            return kExitFailures;
     }
-    return status;
+    if (!streams.out) {
+        SayError(streams, "cannot write the output");
+        return kExitFailures;
+    }
+    return report.HasFailures() ? kExitFailures : kExitOk;
 }
 
 std::string_view RenameErrorText(host::RenameError error) {
@@ -280,90 +326,69 @@ std::string_view RenameErrorText(host::RenameError error) {
         case host::RenameError::None:
             return "";
         case host::RenameError::TargetExists:
-            return ReasonText(Reason::TargetExists);
+            return renaming::ReasonText(Reason::TargetExists);
         case host::RenameError::SourceMissing:
-            return ReasonText(Reason::SourceMissing);
+            return renaming::ReasonText(Reason::SourceMissing);
         case host::RenameError::Unsupported:
-            return ReasonText(Reason::Unsupported);
+            return renaming::ReasonText(Reason::Unsupported);
         case host::RenameError::System:
             break;
     }
     return "system error";
 }
 
-// One folder of the log to give its old name back.
-struct Restore {
-    LogLine line;
-    fs::path folder;  // the old name, given back
-    fs::path target;  // the name the rename gave
-};
-
-// The folders a log renamed, in the log's order; throws UsageError for a log this program did
-// not write.
-std::vector<Restore> ReadLog(const fs::path& logPath, const std::string& logName) {
-    std::ifstream file(logPath, std::ios::binary);
-    if (!file)
-        throw UsageError{"cannot read the log " + logName + ": " + std::strerror(errno)};
-    const std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-    if (file.bad())
-        throw UsageError{"cannot read the log " + logName};
-
-    std::vector<Restore> restores;
-    std::size_t start = 0;
-    for (std::size_t number = 1; start < text.size(); ++number) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
-        const std::string_view raw = std::string_view(text).substr(start, end - start);
-        start = end + 1;
-        if (raw.empty() || raw == "\r")
-            continue;
-        const std::string where = "line " + std::to_string(number) + " of the log " + logName;
-        auto line = ParseLine(raw);
-        if (!line)
-            throw UsageError{where + " cannot be read"};
-        static constexpr Outcome kOutcomes[] = {Outcome::Renamed, Outcome::Unchanged,
-                                                Outcome::Skipped, Outcome::ReadFailure,
-                                                Outcome::Refused, Outcome::Failed};
-        bool known = false;
-        for (Outcome outcome : kOutcomes)
-            known = known || line->outcome == OutcomeText(outcome);
-        if (!known)
-            throw UsageError{where + " holds no outcome of a rename"};
-        if (line->outcome != OutcomeText(Outcome::Renamed))
-            continue;
-        auto folder = PathFromBytes(line->folder);
-        auto target = PathFromBytes(line->target);
-        // The renames this program makes keep a folder in its parent: anything else in a log
-        // was not written by it, and undoing it could move a folder anywhere.
-        if (!folder || !target || folder->empty() || target->empty() ||
-            !folder->has_parent_path() || folder->parent_path() != target->parent_path() ||
-            *folder == *target)
-            throw UsageError{where + " is no rename within one folder"};
-        restores.push_back({std::move(*line), std::move(*folder), std::move(*target)});
+// The line that reports one result of an undo.
+renaming::LogLine UndoLine(const renaming::UndoResult& result) {
+    renaming::LogLine line = result.rename->line;
+    switch (result.outcome) {
+        case renaming::UndoOutcome::Restored:
+            line.outcome = "restored";
+            line.reason.clear();
+            break;
+        case renaming::UndoOutcome::NotRenamed:
+            line.outcome = "not-renamed";
+            line.reason = "the rename was recorded but never happened; nothing to give back";
+            break;
+        case renaming::UndoOutcome::Failed:
+            line.outcome = "failed";
+            line.reason = result.renameResult.error == host::RenameError::System &&
+                                  !result.renameResult.systemMessage.empty()
+                              ? result.renameResult.systemMessage
+                              : std::string(RenameErrorText(result.renameResult.error));
+            break;
     }
-    return restores;
+    return line;
 }
 
 int Undo(const Argument& log, const Streams& streams, host::FileSystem& fileSystem) {
-    std::vector<Restore> restores;
+    const std::string logName = ArgumentBytes(log);
+    renaming::UndoLog undoLog;
     try {
-        restores = ReadLog(fs::path(log), ArgumentBytes(log));
-    } catch (const UsageError& error) {
-        return Usage(streams, error.message);
+        std::unique_ptr<host::InputFile> file = host::InputFile::Open(fs::path(log));
+        std::istream in(file.get());
+        try {
+            undoLog = renaming::ReadUndoLog(in, logName);
+        } catch (const renaming::LogError& error) {
+            throw renaming::LogError(WithReason(error.what(), in));
+        }
+    } catch (const std::system_error& error) {
+        SayError(streams, "cannot read the log " + logName + ": " + error.code().message());
+        return kExitUsage;
+    } catch (const renaming::LogError& error) {
+        SayError(streams, error.what());
+        return kExitUsage;
     }
-    int status = kExitOk;
-    for (auto it = restores.rbegin(); it != restores.rend(); ++it) {
-        const host::RenameResult result = fileSystem.RenameFolder(it->target, it->folder);
-        LogLine line = std::move(it->line);
-        line.outcome = result.ok() ? "restored" : "failed";
-        line.reason = result.error == host::RenameError::System && !result.systemMessage.empty()
-                          ? result.systemMessage
-                          : std::string(RenameErrorText(result.error));
-        if (!result.ok())
-            status = kExitFailures;
-        streams.out << FormatLine(line) << '\n';
-        streams.out.flush();
+    const renaming::UndoReport report =
+        renaming::UndoRenames(undoLog, fileSystem, [&](const renaming::UndoResult& result) {
+            streams.out << renaming::FormatLine(UndoLine(result)) << '\n';
+            streams.out.flush();
+        });
+    int status = report.HasFailures() ? kExitFailures : kExitOk;
+    if (undoLog.cutLine) {
+        SayError(streams, "the last line of the log " + logName +
+                              " was cut short and records no rename: " +
+                              renaming::EscapeField(*undoLog.cutLine));
+        status = kExitFailures;
     }
     if (!streams.out) {
         SayError(streams, "cannot write the output");
@@ -372,61 +397,10 @@ int Undo(const Argument& log, const Streams& streams, host::FileSystem& fileSyst
     return status;
 }
 
+int RunCommand(const std::vector<Argument>& arguments, const Streams& streams,
+               host::FileSystem& fileSystem);
+
 }  // namespace
-
-std::string_view OutcomeText(Outcome outcome) {
-    switch (outcome) {
-        case Outcome::Renamed:
-            return "renamed";
-        case Outcome::Unchanged:
-            return "unchanged";
-        case Outcome::Skipped:
-            return "skipped";
-        case Outcome::ReadFailure:
-            return "read-error";
-        case Outcome::Refused:
-            return "refused";
-        case Outcome::Failed:
-            return "failed";
-    }
-    return "failed";
-}
-
-std::string_view ReasonText(Reason reason) {
-    switch (reason) {
-        case Reason::None:
-            return "";
-        case Reason::NoSuchFile:
-            return "no such file";
-        case Reason::IsFolder:
-            return "not a regular file";
-        case Reason::ChartUnreadable:
-            return "chart cannot be read";
-        case Reason::PathCut:
-            return "path was cut";
-        case Reason::NoParentFolder:
-            return "no parent folder";
-        case Reason::NameEmpty:
-            return "name is empty";
-        case Reason::NameDot:
-            return "name is . or ..";
-        case Reason::NameInvalidEncoding:
-            return "name is not valid code page 932";
-        case Reason::NamePathSeparator:
-            return "name holds a path separator";
-        case Reason::NameControlCharacter:
-            return "name holds a control character";
-        case Reason::TargetExists:
-            return "target exists";
-        case Reason::SourceMissing:
-            return "folder vanished";
-        case Reason::Unsupported:
-            return "file system cannot rename without replacing";
-        case Reason::SystemError:
-            return "";
-    }
-    return "";
-}
 
 int Run(const std::vector<Argument>& arguments, const Streams& streams) {
     return Run(arguments, streams, host::SystemFileSystem());
@@ -434,6 +408,20 @@ int Run(const std::vector<Argument>& arguments, const Streams& streams) {
 
 int Run(const std::vector<Argument>& arguments, const Streams& streams,
         host::FileSystem& fileSystem) {
+    // What no entry can cause (no code page 932 converter on this system, no memory) ends the
+    // run with its reason, before or between renames, never as a crash.
+    try {
+        return RunCommand(arguments, streams, fileSystem);
+    } catch (const std::exception& error) {
+        SayError(streams, error.what());
+        return kExitUsage;
+    }
+}
+
+namespace {
+
+int RunCommand(const std::vector<Argument>& arguments, const Streams& streams,
+               host::FileSystem& fileSystem) {
     Command command;
     try {
         command = ParseArguments(arguments);
@@ -454,5 +442,7 @@ int Run(const std::vector<Argument>& arguments, const Streams& streams,
     }
     return RenameCharts(command, streams, fileSystem);
 }
+
+}  // namespace
 
 }  // namespace cli

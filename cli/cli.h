@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <istream>
 #include <ostream>
-#include <string_view>
 #include <vector>
 
 #include "host/file_system.h"
@@ -17,7 +16,8 @@ namespace cli {
 using Argument = std::filesystem::path::string_type;
 
 // Exit statuses: nothing failed; an entry failed, was refused or could not be read, or the walk
-// stopped; bad arguments or a log that cannot be read.
+// stopped; bad arguments, a list or a log that cannot be read, or no way to convert text. A stop
+// signal gives 128 plus its number.
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitFailures = 1;
 inline constexpr int kExitUsage = 2;
@@ -34,12 +34,5 @@ struct Streams {
 int Run(const std::vector<Argument>& arguments, const Streams& streams);
 int Run(const std::vector<Argument>& arguments, const Streams& streams,
         host::FileSystem& fileSystem);
-
-// The output's first field for an outcome.
-std::string_view OutcomeText(renaming::Outcome outcome);
-
-// The output's fixed phrase for a reason; empty for Reason::None and Reason::SystemError, whose
-// text is the system's.
-std::string_view ReasonText(renaming::Reason reason);
 
 }  // namespace cli

@@ -1,18 +1,25 @@
 // bms-folder-renamer-cli: renames chart folders from the command line.
 #include <iostream>
+#include <memory>
 #include <vector>
 
 #include "cli/cli.h"
+#include "host/input_file.h"
+#include "host/stop_signals.h"
 #include "host/terminal.h"
 
 namespace {
 
 int Main(std::vector<cli::Argument> arguments) {
     host::UseByteStdio();
+    host::CatchStopSignals();
     std::ios::sync_with_stdio(false);
+    // Standard input through a buffer that tells a read error from the end of the list.
+    const std::unique_ptr<host::InputFile> input = host::InputFile::StandardInput();
+    std::istream in(input.get());
     // When the lines themselves go to the terminal they show the progress; a rewritten line
     // between them would only garble them.
-    const cli::Streams streams{std::cin, std::cout, std::cerr,
+    const cli::Streams streams{in, std::cout, std::cerr,
                                host::StderrIsTerminal() && !host::StdoutIsTerminal()};
     return cli::Run(arguments, streams);
 }

@@ -1,10 +1,28 @@
-// The one seam to the operating system's file system: the chart test and the folder rename.
+// The one seam to the operating system's file system: the file test, reading a chart and the
+// folder rename. Tests and the dry run put their own behind it.
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <string>
 
+#include "naming/byte_source.h"
+
 namespace host {
+
+// What the file test found under a chart path.
+enum class FileKind {
+    RegularFile,  // a regular file, symbolic links followed
+    Missing,      // nothing at all: the path or one of its folders does not exist
+    NotAFile,     // a folder, a FIFO, a device, a socket or a dangling symbolic link
+    Unreachable,  // something the system would not let us look at (no search permission, a
+                  // path too long, a loop of links, an I/O error); FileTest::systemMessage says why
+};
+
+struct FileTest {
+    FileKind kind = FileKind::Missing;
+    std::string systemMessage;  // UTF-8, only for FileKind::Unreachable
+};
 
 // Why a folder rename did not happen.
 enum class RenameError {
@@ -22,25 +40,27 @@ struct RenameResult {
     bool ok() const { return error == RenameError::None; }
 };
 
-// Every file system call the batch rename makes goes through here, so tests can replace them.
+// Every file system call the batch rename, its preview and its undo make goes through here.
+// None of these throws for a fault of the file system: faults are in the results.
 class FileSystem {
   public:
     virtual ~FileSystem() = default;
 
-    // True when path names an existing regular file, symbolic links followed (a dangling link,
-    // a folder, a FIFO, a socket or a device is false).
-    virtual bool IsChartFile(const std::filesystem::path& path) = 0;
+    // What is under path, symbolic links followed. Throws only std::bad_alloc.
+    virtual FileTest TestFile(const std::filesystem::path& path) = 0;
 
     // True when any entry exists under path, without following a final symbolic link.
     virtual bool Exists(const std::filesystem::path& path) = 0;
 
+    // Opens the chart at path for reading. Never blocks (a FIFO swapped in is not waited for),
+    // and the source reads no further than the length the file had when it was opened.
+    // Throws naming::ReadFailure, with the system's reason, when the chart cannot be opened or
+    // what was opened is no regular file; the source throws it when a read fails.
+    virtual std::unique_ptr<naming::ByteSource> OpenChart(const std::filesystem::path& path) = 0;
+
     // Renames the folder from to to in one step; never replaces anything that exists under to.
     virtual RenameResult RenameFolder(const std::filesystem::path& from,
                                       const std::filesystem::path& to) = 0;
-
-    // Where the chart at path can be read now. The real file system reads it where it is; a
-    // simulated one (the dry run) maps paths inside folders it has only pretended to rename.
-    virtual std::filesystem::path ReadablePath(const std::filesystem::path& path) { return path; }
 };
 
 // The real file system of this machine.

@@ -4,7 +4,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <string>
 #include <system_error>
 
 #if defined(__linux__)
@@ -12,6 +15,7 @@
 #endif
 
 #include "host/posix_file_system.h"
+#include "naming/bms_header.h"
 
 #if defined(__linux__) && !defined(RENAME_NOREPLACE)
 #define RENAME_NOREPLACE (1 << 0)
@@ -86,11 +90,74 @@ RenameResult CheckThenRename(const char* from, const char* to) {
     return {};
 }
 
+// A chart opened without blocking, read no further than the length it had when opened.
+class ChartDescriptor final : public naming::ByteSource {
+  public:
+    ChartDescriptor(int descriptor, std::uint64_t length)
+        : descriptor_(descriptor), left_(length) {}
+    ~ChartDescriptor() override { close(descriptor_); }
+    ChartDescriptor(const ChartDescriptor&) = delete;
+    ChartDescriptor& operator=(const ChartDescriptor&) = delete;
+
+    std::size_t Read(char* buffer, std::size_t size) override {
+        // Bytes another program appends meanwhile are not waited for, and a chart that was
+        // fully read costs no further call to learn that it ended.
+        const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(size, left_));
+        if (wanted == 0) {
+            return 0;
+        }
+        for (;;) {
+            const ssize_t got = read(descriptor_, buffer, wanted);
+            if (got >= 0) {
+                left_ = got == 0 ? 0 : left_ - static_cast<std::uint64_t>(got);
+                return static_cast<std::size_t>(got);
+            }
+            if (errno != EINTR) {
+                throw naming::ReadFailure(std::generic_category().message(errno));
+            }
+        }
+    }
+
+  private:
+    int descriptor_;
+    std::uint64_t left_;
+};
+
 }  // namespace
 
-bool PosixFileSystem::IsChartFile(const std::filesystem::path& path) {
+FileTest PosixFileSystem::TestFile(const std::filesystem::path& path) {
     struct stat status;
-    return stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+    if (stat(path.c_str(), &status) == 0) {
+        return {S_ISREG(status.st_mode) ? FileKind::RegularFile : FileKind::NotAFile, {}};
+    }
+    const int error = errno;
+    if (error == ENOENT || error == ENOTDIR) {
+        // A dangling symbolic link is something, only not a chart.
+        return {LookUp(path.c_str()) == 0 ? FileKind::NotAFile : FileKind::Missing, {}};
+    }
+    return {FileKind::Unreachable, std::generic_category().message(error)};
+}
+
+std::unique_ptr<naming::ByteSource> PosixFileSystem::OpenChart(const std::filesystem::path& path) {
+    // O_NONBLOCK: a FIFO put in the chart's place after the file test would block a plain open
+    // until some writer came; O_NOCTTY: a terminal device never becomes ours.
+    const int descriptor = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (descriptor < 0) {
+        throw naming::ReadFailure(std::generic_category().message(errno));
+    }
+    // What was opened is tested, not what the path named a moment before: a link to
+    // /dev/zero swapped in would otherwise be read without end.
+    struct stat status;
+    if (fstat(descriptor, &status) != 0) {
+        const int error = errno;
+        close(descriptor);
+        throw naming::ReadFailure(std::generic_category().message(error));
+    }
+    if (!S_ISREG(status.st_mode)) {
+        close(descriptor);
+        throw naming::ReadFailure("not a regular file");
+    }
+    return std::make_unique<ChartDescriptor>(descriptor, static_cast<std::uint64_t>(status.st_size));
 }
 
 bool PosixFileSystem::Exists(const std::filesystem::path& path) {

@@ -1,30 +1,90 @@
 // The file system of a Windows host. Paths are UTF-16 throughout.
 #include <windows.h>
 
+#include <algorithm>
+
 #include "host/file_system.h"
 #include "host/windows_text.h"
+#include "naming/bms_header.h"
 
 namespace host {
 
 namespace {
 
+// True for the errors that say a path names nothing at all.
+bool IsMissing(DWORD error) {
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ||
+           error == ERROR_INVALID_NAME || error == ERROR_BAD_NETPATH;
+}
+
+// True when the open handle is a disk file, not a folder, a pipe or a device such as CON.
+bool IsDiskFile(HANDLE file) {
+    BY_HANDLE_FILE_INFORMATION information;
+    return GetFileType(file) == FILE_TYPE_DISK && GetFileInformationByHandle(file, &information) &&
+           (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+// A chart opened for reading, read no further than the length it had when opened.
+class ChartHandle final : public naming::ByteSource {
+  public:
+    ChartHandle(HANDLE file, unsigned long long length) : file_(file), left_(length) {}
+    ~ChartHandle() override { CloseHandle(file_); }
+    ChartHandle(const ChartHandle&) = delete;
+    ChartHandle& operator=(const ChartHandle&) = delete;
+
+    std::size_t Read(char* buffer, std::size_t size) override {
+        const auto wanted = static_cast<DWORD>(
+            std::min<unsigned long long>({size, left_, 1ull << 30}));
+        if (wanted == 0) {
+            return 0;
+        }
+        DWORD got = 0;
+        if (!ReadFile(file_, buffer, wanted, &got, nullptr)) {
+            throw naming::ReadFailure(detail::SystemErrorText(GetLastError()));
+        }
+        left_ = got == 0 ? 0 : left_ - got;
+        return got;
+    }
+
+  private:
+    HANDLE file_;
+    unsigned long long left_;
+};
+
 class WindowsFileSystem : public FileSystem {
   public:
-    bool IsChartFile(const std::filesystem::path& path) override {
+    FileTest TestFile(const std::filesystem::path& path) override {
         // Opening without access rights follows symbolic links and tells a disk file from a
         // folder, a pipe or a device such as CON, without touching the file's contents.
         const HANDLE file =
             CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                         nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
         if (file == INVALID_HANDLE_VALUE) {
-            return false;
+            const DWORD error = GetLastError();
+            if (IsMissing(error)) {
+                return {Exists(path) ? FileKind::NotAFile : FileKind::Missing, {}};
+            }
+            return {FileKind::Unreachable, detail::SystemErrorText(error)};
         }
-        BY_HANDLE_FILE_INFORMATION information;
-        const bool isFile = GetFileType(file) == FILE_TYPE_DISK &&
-                            GetFileInformationByHandle(file, &information) &&
-                            (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+        const bool isFile = IsDiskFile(file);
         CloseHandle(file);
-        return isFile;
+        return {isFile ? FileKind::RegularFile : FileKind::NotAFile, {}};
+    }
+
+    std::unique_ptr<naming::ByteSource> OpenChart(const std::filesystem::path& path) override {
+        // Other programs may read the chart meanwhile but not write it.
+        const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file == INVALID_HANDLE_VALUE) {
+            throw naming::ReadFailure(detail::SystemErrorText(GetLastError()));
+        }
+        LARGE_INTEGER length;
+        if (!IsDiskFile(file) || !GetFileSizeEx(file, &length)) {
+            CloseHandle(file);
+            throw naming::ReadFailure("not a regular file");
+        }
+        return std::make_unique<ChartHandle>(file,
+                                             static_cast<unsigned long long>(length.QuadPart));
     }
 
     bool Exists(const std::filesystem::path& path) override {

@@ -18,8 +18,9 @@ class PosixFileSystem : public FileSystem {
 
     explicit PosixFileSystem(RenameMode mode = RenameMode::NoReplaceCall) : mode_(mode) {}
 
-    bool IsChartFile(const std::filesystem::path& path) override;
+    FileTest TestFile(const std::filesystem::path& path) override;
     bool Exists(const std::filesystem::path& path) override;
+    std::unique_ptr<naming::ByteSource> OpenChart(const std::filesystem::path& path) override;
     RenameResult RenameFolder(const std::filesystem::path& from,
                               const std::filesystem::path& to) override;
 

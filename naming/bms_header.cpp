@@ -3,18 +3,12 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 #include <cstring>
-#include <limits>
-#include <memory>
-#include <system_error>
 #include <vector>
 
 #include "naming/bms_scanner.h"
+#include "naming/byte_source.h"
 
-#ifdef _WIN32
-#include <share.h>
-#endif
 
 namespace naming {
 
@@ -73,20 +67,6 @@ int HexDigitValue(char c) {
         return c - 'a' + 10;
     }
     return -1;
-}
-
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
-// Opens the chart for reading by its native name, so names code page 932 cannot spell still open.
-std::FILE* OpenChart(const std::filesystem::path& chart) {
-#ifdef _WIN32
-    // Other programs may read the chart meanwhile but not write it.
-    return _wfsopen(chart.c_str(), L"rb", _SH_DENYWR);
-#else
-    return std::fopen(chart.c_str(), "rb");
-#endif
 }
 
 }  // namespace
@@ -247,66 +227,27 @@ std::string DrawLevelStars(std::int32_t level) {
     return stars;
 }
 
-TBmsScan ScanBmsHeaderBytes(std::string_view chartBytes) {
-    THeaderScanner scanner;
-    std::size_t used = chartBytes.size();
-    // Fed in the blocks a file of these bytes is read in, so the count matches a file's.
-    std::size_t offset = 0;
-    std::size_t block = kFirstBlockBytes;
-    while (offset < chartBytes.size()) {
-        std::string_view piece = chartBytes.substr(offset, block);
-        offset += piece.size();
-        if (!scanner.Feed(piece)) {
-            used = offset;
-            break;
-        }
-        block = kNextBlockBytes;
-    }
-    scanner.Finish();
-    return {scanner.TakeHeader(), used};
+std::size_t MemorySource::Read(char* buffer, std::size_t size) {
+    const std::size_t count = std::min(size, rest_.size());
+    std::memcpy(buffer, rest_.data(), count);
+    rest_.remove_prefix(count);
+    return count;
 }
 
-TBmsScan ScanBmsHeader(const std::filesystem::path& chart, ChartCheck check) {
-    // Only a regular file is opened: a FIFO would block the open for good and a device such as
-    // /dev/zero would never end. The same look-up gives the chart's length (file_size fails for
-    // anything but a regular file), so a chart shorter than a block costs a single read. A
-    // caller that has just made that look-up itself spares the second one; the chart is then
-    // read to its end, whatever its length.
-    std::uintmax_t size = std::numeric_limits<std::uintmax_t>::max();
-    if (check == ChartCheck::LookUp) {
-        std::error_code error;
-        size = std::filesystem::file_size(chart, error);
-        if (error) {
-            throw ReadFailure("the chart is no readable file");
-        }
-    }
-    std::unique_ptr<std::FILE, FileCloser> file(OpenChart(chart));
-    if (!file) {
-        throw ReadFailure("the chart cannot be opened");
-    }
-    // Reads go straight into our own blocks: no second buffer, no copy.
-    std::setvbuf(file.get(), nullptr, _IONBF, 0);
-
+TBmsScan ScanBmsHeader(ByteSource& source) {
     THeaderScanner scanner;
     std::uint64_t bytesRead = 0;
     std::array<char, kFirstBlockBytes> firstBlock;
     std::vector<char> nextBlock;
     char* block = firstBlock.data();
     std::size_t blockBytes = firstBlock.size();
-    // A chart that was looked up is read as long as it was then; bytes another program appends
-    // meanwhile are not waited for.
-    while (bytesRead < size) {
-        const std::size_t wanted =
-            static_cast<std::size_t>(std::min<std::uintmax_t>(blockBytes, size - bytesRead));
-        const std::size_t got = std::fread(block, 1, wanted, file.get());
-        bytesRead += got;
-        if (got != 0 && !scanner.Feed({block, got})) {
+    for (;;) {
+        const std::size_t got = source.Read(block, blockBytes);
+        if (got == 0) {
             break;
         }
-        if (got < wanted) {
-            if (std::ferror(file.get()) != 0) {
-                throw ReadFailure("the chart cannot be read");
-            }
+        bytesRead += got;
+        if (!scanner.Feed({block, got})) {
             break;
         }
         if (nextBlock.empty()) {
@@ -319,8 +260,9 @@ TBmsScan ScanBmsHeader(const std::filesystem::path& chart, ChartCheck check) {
     return {scanner.TakeHeader(), bytesRead};
 }
 
-TBmsHeader ReadBmsHeader(const std::filesystem::path& chart) {
-    return ScanBmsHeader(chart).header;
+TBmsScan ScanBmsHeaderBytes(std::string_view chartBytes) {
+    MemorySource source(chartBytes);
+    return ScanBmsHeader(source);
 }
 
 }  // namespace naming

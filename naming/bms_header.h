@@ -22,7 +22,11 @@ class ReadFailure : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// Throws ReadFailure when the chart cannot be opened or read.
+class ByteSource;
+
+// Reads the chart file at path with standard C++ alone, for tools and tests; the batch and the
+// window read through host/ instead. Only a regular file is opened. Throws ReadFailure when the
+// chart cannot be opened or read.
 TBmsHeader ReadBmsHeader(const std::filesystem::path& chart);
 
 // A header value holds at most this many bytes of its line.
@@ -43,14 +47,9 @@ struct TBmsScan {
     std::uint64_t bytesRead = 0;
 };
 
-// What the scan knows of the chart's path before it opens it.
-enum class ChartCheck {
-    LookUp,     // nothing: only a regular file is opened, anything else is a read failure
-    KnownFile,  // the caller has just found a regular file there: it is opened without a look-up
-};
-
-// ReadBmsHeader that also reports the bytes it read; throws ReadFailure like it.
-TBmsScan ScanBmsHeader(const std::filesystem::path& chart, ChartCheck check = ChartCheck::LookUp);
+// Scans the chart that source reads, taking no more of it than the header needs; throws
+// ReadFailure when source does.
+TBmsScan ScanBmsHeader(ByteSource& source);
 
 // Scans chart bytes already in memory exactly as a chart file holding them is scanned.
 TBmsScan ScanBmsHeaderBytes(std::string_view chartBytes);

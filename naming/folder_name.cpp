@@ -1,24 +1,14 @@
 // Expands a naming template with a chart's header values into a safe folder name.
 #include "naming/folder_name.h"
 
-#include "naming/bms_header.h"
 #include "naming/reserved_chars.h"
 
 namespace naming {
 
-FolderName MakeFolderName(const std::filesystem::path& chart, std::string_view nameTemplate) {
-    return MakeFolderName(chart, nameTemplate, ChartCheck::LookUp);
-}
-
-FolderName MakeFolderName(const std::filesystem::path& chart, std::string_view nameTemplate,
-                          ChartCheck check) {
-    TBmsHeader header;
-    try {
-        header = ScanBmsHeader(chart, check).header;
-    } catch (const ReadFailure&) {
-        return {std::string(), true};
-    }
+std::string ComposeFolderName(const TBmsHeader& header, std::string_view nameTemplate) {
     std::string name;
+    name.reserve(nameTemplate.size() + header.Artist.size() + header.Genre.size() +
+                 header.Title.size() + header.LevelStars.size());
     for (char code : nameTemplate) {
         switch (code) {
             case '1':
@@ -48,7 +38,7 @@ FolderName MakeFolderName(const std::filesystem::path& chart, std::string_view n
                 break;
         }
     }
-    return {ReplaceReservedChars(name), false};
+    return ReplaceReservedChars(name);
 }
 
 }  // namespace naming

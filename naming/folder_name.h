@@ -1,4 +1,4 @@
-// Turns a chart and a naming template into a folder name.
+// Turns a chart's header and a naming template into a folder name.
 #pragma once
 
 #include <filesystem>
@@ -9,6 +9,13 @@
 
 namespace naming {
 
+// The template every program starts with: artist, genre in brackets, title, a dash, the stars.
+inline constexpr std::string_view kDefaultTemplate = "1 [2] 3 - 5";
+
+// The template expanded with the header's values (digits 1-5 select a field, 0 and 6-9 insert
+// nothing, every other byte is copied), reserved characters replaced. Code page 932 bytes.
+std::string ComposeFolderName(const TBmsHeader& header, std::string_view nameTemplate);
+
 // The composed, substituted name (code page 932 bytes); empty with readFailed when the chart
 // could not be read.
 struct FolderName {
@@ -16,11 +23,7 @@ struct FolderName {
     bool readFailed = false;
 };
 
+// Reads the chart file at path as ReadBmsHeader does and composes its name: for tools and tests.
 FolderName MakeFolderName(const std::filesystem::path& chart, std::string_view nameTemplate);
-
-// MakeFolderName for a chart the caller has just found to be a regular file: the scan opens it
-// without looking its path up again.
-FolderName MakeFolderName(const std::filesystem::path& chart, std::string_view nameTemplate,
-                          ChartCheck check);
 
 }  // namespace naming

@@ -5,35 +5,24 @@
 #include <new>
 #include <utility>
 
+#include "host/cp932.h"
 #include "host/name_guard.h"
+#include "host/native_path.h"
 #include "naming/folder_name.h"
+#include "renaming/chart_reading.h"
 
 namespace renaming {
 
 namespace {
 
-using NativeString = std::filesystem::path::string_type;
-using NativeChar = NativeString::value_type;
+using host::IsDelimiter;
+using host::IsSeparator;
+using host::NativeChar;
+using host::NativeString;
 
 // Paths are split on their native text, never through std::filesystem's own decomposition, so
 // that exactly the host's delimiters count and nothing is normalised on the way. On POSIX the
 // text is UTF-8, whose multi-byte characters never contain a "/" byte; on Windows it is UTF-16.
-#ifdef _WIN32
-constexpr bool IsSeparator(NativeChar c) {
-    return c == L'\\' || c == L'/';
-}
-constexpr bool IsDelimiter(NativeChar c) {
-    return IsSeparator(c) || c == L':';
-}
-#else
-constexpr bool IsSeparator(NativeChar c) {
-    return c == '/';
-}
-constexpr bool IsDelimiter(NativeChar c) {
-    return IsSeparator(c);
-}
-#endif
-
 std::size_t LastDelimiter(const NativeString& text) {
     for (std::size_t i = text.size(); i > 0; --i) {
         if (IsDelimiter(text[i - 1])) {
@@ -70,11 +59,10 @@ bool HasNoParent(const NativeString& folder) {
         return true;
     }
     const std::size_t delimiter = LastDelimiter(folder);
-    const NativeString last =
-        delimiter == NativeString::npos ? folder : folder.substr(delimiter + 1);
-    static const NativeString kDot(1, NativeChar('.'));
-    static const NativeString kDotDot(2, NativeChar('.'));
-    return last == kDot || last == kDotDot;
+    const std::size_t start = delimiter == NativeString::npos ? 0 : delimiter + 1;
+    const std::size_t length = folder.size() - start;
+    return (length == 1 || length == 2) &&
+           folder.find_first_not_of(NativeChar('.'), start) == NativeString::npos;
 }
 
 Reason RefusalReason(host::NameRefusal refusal) {
@@ -115,7 +103,36 @@ void SetFailure(EntryReport& report, const host::RenameResult& result) {
     }
 }
 
-EntryReport RenameOne(const ChartEntry& entry, std::string_view nameTemplate,
+// True when the system takes both paths for the same entry by their text.
+bool SameName(NativeString a, NativeString b) {
+    if (!host::NamesIgnoreCase()) {
+        return false;
+    }
+    host::FoldCase(a);
+    host::FoldCase(b);
+    return a == b;
+}
+
+// The system's limit on one folder name: bytes on POSIX, UTF-16 units on Windows, 255 on the
+// usual file systems of both.
+constexpr std::size_t kMaxNameLength = 255;
+
+}  // namespace
+
+NameTemplate MakeNameTemplate(std::string_view utf8) {
+    return {host::Utf8ToCp932(utf8), std::string(utf8)};
+}
+
+NameTemplate Cp932Template(std::string_view cp932) {
+    return {std::string(cp932), host::Cp932ToUtf8(cp932)};
+}
+
+bool IsFailure(Outcome outcome) {
+    return outcome == Outcome::ReadFailure || outcome == Outcome::Refused ||
+           outcome == Outcome::Failed;
+}
+
+EntryReport PlanEntry(const ChartEntry& entry, const NameTemplate& nameTemplate,
                       host::FileSystem& fileSystem) {
     EntryReport report;
     report.chart = entry.chart;
@@ -126,26 +143,41 @@ EntryReport RenameOne(const ChartEntry& entry, std::string_view nameTemplate,
     }
     // No file name holds a NUL: the system would see only the text before it, while the folder
     // and its parent are taken from the whole text, and could rename the chart file itself.
-    if (entry.chart.native().find(NativeChar(0)) != NativeString::npos) {
+    if (host::HoldsForbiddenCharacter(entry.chart)) {
         report.outcome = Outcome::Skipped;
         report.reason = Reason::NoSuchFile;
         return report;
     }
-    if (!fileSystem.IsChartFile(entry.chart)) {
-        report.outcome = Outcome::Skipped;
-        report.reason = fileSystem.Exists(entry.chart) ? Reason::IsFolder : Reason::NoSuchFile;
-        return report;
+    const host::FileTest test = fileSystem.TestFile(entry.chart);
+    switch (test.kind) {
+        case host::FileKind::RegularFile:
+            break;
+        case host::FileKind::Missing:
+            report.outcome = Outcome::Skipped;
+            report.reason = Reason::NoSuchFile;
+            return report;
+        case host::FileKind::NotAFile:
+            report.outcome = Outcome::Skipped;
+            report.reason = Reason::IsFolder;
+            return report;
+        case host::FileKind::Unreachable:
+            report.outcome = Outcome::ReadFailure;
+            report.reason = Reason::ChartUnreadable;
+            report.systemMessage = test.systemMessage;
+            return report;
     }
     report.folder = std::filesystem::path(ChartFolder(entry.chart.native()));
     const NativeString& folder = report.folder.native();
 
     // The name is made before the folder is judged, so that an unreadable chart is reported as
     // such wherever it lies.
-    const naming::FolderName name = naming::MakeFolderName(
-        fileSystem.ReadablePath(entry.chart), nameTemplate, naming::ChartCheck::KnownFile);
-    if (name.readFailed) {
+    naming::TBmsHeader header;
+    try {
+        header = ReadChart(fileSystem, entry.chart).header;
+    } catch (const naming::ReadFailure& failure) {
         report.outcome = Outcome::ReadFailure;
         report.reason = Reason::ChartUnreadable;
+        report.systemMessage = failure.what();
         return report;
     }
     if (HasNoParent(folder)) {
@@ -153,10 +185,16 @@ EntryReport RenameOne(const ChartEntry& entry, std::string_view nameTemplate,
         report.reason = Reason::NoParentFolder;
         return report;
     }
-    host::GuardedName guarded = host::GuardFolderName(name.name);
+    host::GuardedName guarded =
+        host::GuardFolderName(naming::ComposeFolderName(header, nameTemplate.cp932));
     if (!guarded.native) {
         report.outcome = Outcome::Refused;
         report.reason = RefusalReason(guarded.refusal);
+        return report;
+    }
+    if (guarded.native->native().size() > kMaxNameLength) {
+        report.outcome = Outcome::Refused;
+        report.reason = Reason::NameTooLong;
         return report;
     }
     NativeString target = ParentPath(folder);
@@ -166,49 +204,65 @@ EntryReport RenameOne(const ChartEntry& entry, std::string_view nameTemplate,
         report.outcome = Outcome::Unchanged;
         return report;
     }
-    const host::RenameResult result = fileSystem.RenameFolder(report.folder, report.target);
-    if (result.ok()) {
-        report.outcome = Outcome::Renamed;
-    } else {
-        SetFailure(report, result);
+    // A name another folder already has is found before anything is recorded, so the log of
+    // an ordinary run holds one line for each entry. Where names ignore case, a new name that
+    // differs only in case is the folder itself.
+    if (!SameName(report.target.native(), folder) && fileSystem.Exists(report.target)) {
+        report.outcome = Outcome::Failed;
+        report.reason = Reason::TargetExists;
+        return report;
     }
+    report.outcome = Outcome::Renamed;
     return report;
 }
 
-}  // namespace
-
 bool BatchReport::HasFailures() const {
-    if (!completed) {
+    if (!completed()) {
         return true;
     }
     for (const EntryReport& entry : entries) {
-        if (entry.outcome == Outcome::ReadFailure || entry.outcome == Outcome::Refused ||
-            entry.outcome == Outcome::Failed) {
+        if (IsFailure(entry.outcome)) {
             return true;
         }
     }
     return false;
 }
 
-BatchReport RenameFolders(const std::vector<ChartEntry>& list, std::string_view nameTemplate,
+BatchReport RenameFolders(const std::vector<ChartEntry>& list, const NameTemplate& nameTemplate,
                           host::FileSystem& fileSystem, Reporter* reporter) {
     BatchReport batch;
-    // Anything unexpected (memory, a throwing file system) ends the walk at once; the entries
-    // not yet visited are left as they are and not reported.
+    batch.listed = list.size();
+    // Anything unexpected (memory, a throwing file system, a record that cannot be written)
+    // ends the walk at once; the entries not yet visited are left as they are and not reported.
     try {
         const std::size_t count = list.size();
         batch.entries.reserve(count);
         for (std::size_t index = 0; index < count; ++index) {
-            batch.entries.push_back(RenameOne(list[index], nameTemplate, fileSystem));
+            if (reporter != nullptr && reporter->StopRequested()) {
+                batch.stop = Stop::Requested;
+                break;
+            }
+            EntryReport report = PlanEntry(list[index], nameTemplate, fileSystem);
+            if (report.outcome == Outcome::Renamed) {
+                if (reporter != nullptr) {
+                    reporter->BeforeRename(index, report);
+                }
+                const host::RenameResult result =
+                    fileSystem.RenameFolder(report.folder, report.target);
+                if (!result.ok()) {
+                    SetFailure(report, result);
+                }
+            }
+            batch.entries.push_back(std::move(report));
             if (reporter != nullptr) {
                 reporter->EntryDone(index, count, batch.entries.back());
             }
         }
     } catch (const std::exception& error) {
-        batch.completed = false;
+        batch.stop = Stop::Error;
         batch.stopMessage = error.what();
     } catch (...) {
-        batch.completed = false;
+        batch.stop = Stop::Error;
         batch.stopMessage = "unknown error";
     }
     return batch;

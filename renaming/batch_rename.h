@@ -1,4 +1,5 @@
-// The batch folder rename: one walk over the chart list, one outcome per entry.
+// The batch folder rename: one walk over the chart list, one outcome per entry, and the preview
+// of a single entry that the walk and the window share.
 #pragma once
 
 #include <cstddef>
@@ -18,8 +19,22 @@ struct ChartEntry {
     bool cut = false;
 };
 
+// A naming template in each text form a chart may be named in.
+struct NameTemplate {
+    std::string cp932;  // for charts in code page 932
+    std::string utf8;   // for charts named in Unicode
+};
+
+// The template the user typed (UTF-8); a character code page 932 cannot spell becomes "?" in
+// its code page 932 form. Throws std::runtime_error when the system has no code page 932
+// converter.
+NameTemplate MakeNameTemplate(std::string_view utf8);
+
+// The template from its code page 932 bytes (tests and tools). Throws like MakeNameTemplate.
+NameTemplate Cp932Template(std::string_view cp932);
+
 enum class Outcome {
-    Renamed,      // the folder now has the composed name
+    Renamed,      // the folder now has the composed name (in a preview: would get it)
     Unchanged,    // the folder already had the composed name
     Skipped,      // no such file, or a folder (also: an earlier entry renamed this chart's folder)
     ReadFailure,  // the chart could not be read
@@ -27,12 +42,15 @@ enum class Outcome {
     Failed,       // the rename itself failed
 };
 
-// Why an entry was not renamed. Each caller words these in its own language.
+// True for the outcomes that mean something the user asked for did not happen.
+bool IsFailure(Outcome outcome);
+
+// Why an entry was not renamed. Each front end words these in its own language.
 enum class Reason {
     None,
     NoSuchFile,            // Skipped
     IsFolder,              // Skipped (or anything else that is no regular file)
-    ChartUnreadable,       // ReadFailure
+    ChartUnreadable,       // ReadFailure; EntryReport::systemMessage says why
     PathCut,               // Refused: the listed path was cut to its first 254 bytes
     NoParentFolder,        // Refused: the chart folder is a root, or has no parent
     NameEmpty,             // Refused
@@ -40,6 +58,7 @@ enum class Reason {
     NameInvalidEncoding,   // Refused
     NamePathSeparator,     // Refused
     NameControlCharacter,  // Refused
+    NameTooLong,           // Refused: longer than a folder name may be
     TargetExists,          // Failed
     SourceMissing,         // Failed: the folder vanished during the walk
     Unsupported,           // Failed: the file system cannot rename without replacing
@@ -52,28 +71,55 @@ struct EntryReport {
     std::filesystem::path chart;   // the entry as listed
     std::filesystem::path folder;  // the chart folder; empty when not derived
     std::filesystem::path target;  // the new folder path; empty when no name was made
-    std::string systemMessage;     // UTF-8, only for Reason::SystemError
+    std::string systemMessage;     // UTF-8, for Reason::SystemError and Reason::ChartUnreadable
+};
+
+// Why a walk ended before its last entry.
+enum class Stop {
+    None,       // every entry was visited
+    Requested,  // the reporter asked to stop (a signal, a Cancel button)
+    Error,      // an unexpected error, or a record that could not be written
 };
 
 struct BatchReport {
     std::vector<EntryReport> entries;  // one per visited entry, in list order
-    bool completed = true;             // false when an unexpected error stopped the walk
-    std::string stopMessage;           // UTF-8, why the walk stopped
+    Stop stop = Stop::None;
+    std::string stopMessage;  // UTF-8, why the walk stopped with Stop::Error
+    std::size_t listed = 0;   // entries in the list, visited or not
+
+    bool completed() const { return stop == Stop::None; }
 
     // True when an entry failed, was refused, could not be read, or the walk stopped.
     bool HasFailures() const;
 };
 
-// Told about each entry as it is done (for a title update or a progress line).
+// Follows the walk: asked before each entry and before each rename, told after each entry.
 class Reporter {
   public:
     virtual ~Reporter() = default;
+
+    // True stops the walk before entry index; checked between entries only, so an entry is
+    // never left half done.
+    virtual bool StopRequested() { return false; }
+
+    // Called with an entry's plan just before its folder is renamed (the dry run's too). A log
+    // writes its record here and throws when it cannot: the folder is then left as it is and
+    // the walk stops, so that no folder is renamed without its record.
+    virtual void BeforeRename(std::size_t /*index*/, const EntryReport& /*plan*/) {}
+
+    // Told about each entry as it is done.
     virtual void EntryDone(std::size_t index, std::size_t count, const EntryReport& entry) = 0;
 };
 
+// What the walk would do with entry now, without renaming anything: the folder, the target, or
+// why there is none. A plan to rename has Outcome::Renamed. The window's preview and the walk
+// both come here, so the preview never shows a name that the walk would refuse.
+EntryReport PlanEntry(const ChartEntry& entry, const NameTemplate& nameTemplate,
+                      host::FileSystem& fileSystem);
+
 // Renames, for each listed chart in list order, the folder that holds it after what the chart
-// says, inside the same parent folder. nameTemplate is code page 932 bytes.
-BatchReport RenameFolders(const std::vector<ChartEntry>& list, std::string_view nameTemplate,
+// says, inside the same parent folder.
+BatchReport RenameFolders(const std::vector<ChartEntry>& list, const NameTemplate& nameTemplate,
                           host::FileSystem& fileSystem, Reporter* reporter = nullptr);
 
 }  // namespace renaming

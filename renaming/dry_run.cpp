@@ -1,5 +1,8 @@
 #include "renaming/dry_run.h"
 
+#include "host/native_path.h"
+#include "naming/bms_header.h"
+
 #include <string>
 #include <system_error>
 #include <utility>
@@ -15,25 +18,6 @@ using Native = fs::path::string_type;
 
 constexpr Native::value_type kSeparator = fs::path::preferred_separator;
 
-// The longest name a folder can have on the usual file systems (bytes on POSIX, UTF-16 units on
-// Windows).
-constexpr std::size_t kMaxNameLength = 255;
-
-#ifdef _WIN32
-// Windows finds a name whatever the case of its letters, so records are looked up the same way:
-// by the name with its Latin letters (ASCII, Latin-1 and full-width) made upper case. Folding
-// keeps the length, so positions in a key are positions in the path it came from.
-void Fold(Native& text) {
-    for (wchar_t& c : text) {
-        if ((c >= L'a' && c <= L'z') || (c >= 0xE0 && c <= 0xFE && c != 0xF7) ||
-            (c >= 0xFF41 && c <= 0xFF5A))
-            c = static_cast<wchar_t>(c - 0x20);
-    }
-}
-#else
-void Fold(Native&) {}
-#endif
-
 // A path's text with the preferred separator throughout.
 Native Text(const fs::path& path) {
     fs::path preferred = path;
@@ -42,13 +26,14 @@ Native Text(const fs::path& path) {
 }
 
 // The record key of a path: its text without trailing separators, so "/a/b/" and "/a/b" name the
-// same record, and on Windows without regard to case.
+// same record, folded the way the system matches names (folding keeps the length, so positions
+// in a key are positions in the path it came from).
 Native Key(const fs::path& path) {
     Native key = Text(path);
     const std::size_t root = path.root_path().native().size();
     while (key.size() > root && key.back() == kSeparator)
         key.pop_back();
-    Fold(key);
+    host::FoldCase(key);
     return key;
 }
 
@@ -81,9 +66,18 @@ std::optional<fs::path> DryRunFileSystem::RealPath(const fs::path& path) const {
     return path;
 }
 
-bool DryRunFileSystem::IsChartFile(const fs::path& path) {
+host::FileTest DryRunFileSystem::TestFile(const fs::path& path) {
     auto real = RealPath(path);
-    return real && real_.IsChartFile(*real);
+    if (!real)
+        return {host::FileKind::Missing, {}};
+    return real_.TestFile(*real);
+}
+
+std::unique_ptr<naming::ByteSource> DryRunFileSystem::OpenChart(const fs::path& path) {
+    auto real = RealPath(path);
+    if (!real)
+        throw naming::ReadFailure(std::make_error_code(std::errc::no_such_file_or_directory).message());
+    return real_.OpenChart(*real);
 }
 
 bool DryRunFileSystem::Exists(const fs::path& path) {
@@ -97,18 +91,12 @@ host::RenameResult DryRunFileSystem::RenameFolder(const fs::path& from, const fs
         return {host::RenameError::SourceMissing, {}};
     const Native fromKey = Key(from);
     const Native toKey = Key(to);
-#ifdef _WIN32
-    // Windows renames a folder to its own name in other letter case; lookups see no change.
-    if (fromKey == toKey)
+    // Where names ignore case, a folder renamed to its own name in other letter case is still
+    // found under both.
+    if (host::NamesIgnoreCase() && fromKey == toKey)
         return {};
-#endif
     if (Exists(to))
         return {host::RenameError::TargetExists, {}};
-    // Composed names can outgrow what a file system takes in one name (a long title in UTF-8);
-    // the real rename would fail, so the pretended one does too, with the system's words.
-    if (to.filename().native().size() > kMaxNameLength)
-        return {host::RenameError::System,
-                std::make_error_code(std::errc::filename_too_long).message()};
 
     // Records at and under the new name describe what used to be there, which is gone now.
     moved_.erase(toKey);
@@ -125,11 +113,6 @@ host::RenameResult DryRunFileSystem::RenameFolder(const fs::path& from, const fs
     moved_.insert_or_assign(toKey, std::move(*realFrom));
     moved_.insert_or_assign(fromKey, std::nullopt);
     return {};
-}
-
-fs::path DryRunFileSystem::ReadablePath(const fs::path& path) {
-    auto real = RealPath(path);
-    return real ? real_.ReadablePath(*real) : path;
 }
 
 }  // namespace renaming

@@ -19,16 +19,17 @@ class DryRunFileSystem final : public host::FileSystem {
   public:
     explicit DryRunFileSystem(host::FileSystem& real) : real_(real) {}
 
-    bool IsChartFile(const std::filesystem::path& path) override;
+    host::FileTest TestFile(const std::filesystem::path& path) override;
     bool Exists(const std::filesystem::path& path) override;
+    std::unique_ptr<naming::ByteSource> OpenChart(const std::filesystem::path& path) override;
     host::RenameResult RenameFolder(const std::filesystem::path& from,
                                     const std::filesystem::path& to) override;
-    std::filesystem::path ReadablePath(const std::filesystem::path& path) override;
 
-  private:
-    // Where path really is now; nullopt when a pretended rename took it away.
+    // Where the real file system holds path now; path itself when no pretended rename touched
+    // it, nullopt when one took it away.
     std::optional<std::filesystem::path> RealPath(const std::filesystem::path& path) const;
 
+  private:
     host::FileSystem& real_;
     // For each folder path a pretended rename touched (as text, so that everything inside a
     // folder sorts together after it): where that folder really is, or nullopt when the folder

@@ -1,0 +1,195 @@
+// Paths in the system's own form.
+#include "host/native_path.h"
+
+#include <cstdint>
+
+namespace host {
+
+#ifdef _WIN32
+
+namespace {
+
+// Code points as UTF-8, unpaired surrogates included (they take the three bytes their code
+// point would).
+void AppendUtf8(std::string& out, std::uint32_t cp) {
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+}  // namespace
+
+std::string PathBytes(const std::filesystem::path& path) {
+    const std::wstring& wide = path.native();
+    std::string out;
+    out.reserve(wide.size());
+    for (std::size_t i = 0; i < wide.size(); ++i) {
+        std::uint32_t cp = static_cast<char16_t>(wide[i]);
+        if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < wide.size()) {
+            const std::uint32_t low = static_cast<char16_t>(wide[i + 1]);
+            if (low >= 0xDC00 && low <= 0xDFFF) {
+                cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+                ++i;
+            }
+        }
+        AppendUtf8(out, cp);
+    }
+    return out;
+}
+
+std::optional<std::filesystem::path> PathFromBytes(std::string_view bytes) {
+    std::wstring wide;
+    wide.reserve(bytes.size());
+    for (std::size_t i = 0; i < bytes.size();) {
+        const auto lead = static_cast<unsigned char>(bytes[i]);
+        std::size_t length = 0;
+        std::uint32_t cp = 0;
+        if (lead < 0x80) {
+            length = 1;
+            cp = lead;
+        } else if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2;
+            cp = lead & 0x1F;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3;
+            cp = lead & 0x0F;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4;
+            cp = lead & 0x07;
+        } else {
+            return std::nullopt;
+        }
+        if (i + length > bytes.size()) {
+            return std::nullopt;
+        }
+        for (std::size_t k = 1; k < length; ++k) {
+            const auto next = static_cast<unsigned char>(bytes[i + k]);
+            if ((next & 0xC0) != 0x80) {
+                return std::nullopt;
+            }
+            cp = (cp << 6) | (next & 0x3F);
+        }
+        const std::uint32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (cp < least[length] || cp > 0x10FFFF) {
+            return std::nullopt;
+        }
+        if (cp >= 0x10000) {
+            wide += static_cast<wchar_t>(0xD800 + ((cp - 0x10000) >> 10));
+            wide += static_cast<wchar_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
+        } else {
+            wide += static_cast<wchar_t>(cp);
+        }
+        i += length;
+    }
+    return std::filesystem::path(std::move(wide));
+}
+
+bool IsSeparator(NativeChar c) {
+    return c == L'\\' || c == L'/';
+}
+
+bool IsDelimiter(NativeChar c) {
+    return IsSeparator(c) || c == L':';
+}
+
+bool NamesIgnoreCase() {
+    return true;
+}
+
+void FoldCase(NativeString& text) {
+    for (wchar_t& c : text) {
+        if ((c >= L'a' && c <= L'z') || (c >= 0xE0 && c <= 0xFE && c != 0xF7) ||
+            (c >= 0xFF41 && c <= 0xFF5A)) {
+            c = static_cast<wchar_t>(c - 0x20);
+        }
+    }
+}
+
+std::filesystem::path MakeAbsolute(const std::filesystem::path& path) {
+    // Windows itself resolves ".." by the text (GetFullPathNameW), before any link is followed.
+    return std::filesystem::absolute(path);
+}
+
+bool HoldsForbiddenCharacter(const std::filesystem::path& path) {
+    for (const wchar_t c : path.native()) {
+        if (c < 0x20) {
+            return true;
+        }
+    }
+    return false;
+}
+
+#else
+
+std::string PathBytes(const std::filesystem::path& path) {
+    return path.native();
+}
+
+std::optional<std::filesystem::path> PathFromBytes(std::string_view bytes) {
+    return std::filesystem::path(std::string(bytes));
+}
+
+bool IsSeparator(NativeChar c) {
+    return c == '/';
+}
+
+bool IsDelimiter(NativeChar c) {
+    return c == '/';
+}
+
+bool NamesIgnoreCase() {
+    return false;
+}
+
+void FoldCase(NativeString& /*text*/) {}
+
+std::filesystem::path MakeAbsolute(const std::filesystem::path& path) {
+    const std::string& given = path.native();
+    std::string out;
+    if (given.empty() || given.front() != '/') {
+        out = std::filesystem::current_path().native();
+    }
+    out.reserve(out.size() + given.size() + 1);
+    std::size_t start = 0;
+    while (start <= given.size()) {
+        std::size_t end = given.find('/', start);
+        if (end == std::string::npos) {
+            end = given.size();
+        }
+        const std::string_view part(given.data() + start, end - start);
+        // An empty or "." part names the folder it stands in, whatever links lie before it.
+        if (!part.empty() && part != ".") {
+            if (out.empty() || out.back() != '/') {
+                out += '/';
+            }
+            out += part;
+        }
+        start = end + 1;
+    }
+    // A path that ends in "/" or "/." asks for a folder there: the final separator stays.
+    const bool asksForFolder = given.ends_with('/') || given == "." || given.ends_with("/.");
+    if (out.empty() || (asksForFolder && out.back() != '/')) {
+        out += '/';
+    }
+    return std::filesystem::path(std::move(out));
+}
+
+bool HoldsForbiddenCharacter(const std::filesystem::path& path) {
+    return path.native().find('\0') != std::string::npos;
+}
+
+#endif
+
+}  // namespace host

@@ -1,0 +1,46 @@
+// Paths in the system's own form: their bytes for logs and lists, their delimiters, how the
+// system compares and completes them.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace host {
+
+using NativeString = std::filesystem::path::string_type;
+using NativeChar = NativeString::value_type;
+
+// A path's bytes as logs and lists hold them: the native bytes on POSIX, UTF-8 on Windows (an
+// unpaired surrogate written the way UTF-8 would write its code point, so it reads back).
+std::string PathBytes(const std::filesystem::path& path);
+
+// The path that PathBytes wrote; nullopt when the bytes cannot name a path here (not UTF-8 on
+// Windows).
+std::optional<std::filesystem::path> PathFromBytes(std::string_view bytes);
+
+// True for a character that separates a path's parts ("/"; on Windows also "\").
+bool IsSeparator(NativeChar c);
+
+// True for a separator or, on Windows, the drive colon.
+bool IsDelimiter(NativeChar c);
+
+// True when the system finds a name whatever the case of its letters (Windows).
+bool NamesIgnoreCase();
+
+// The text folded the way the system matches names: on Windows Latin letters (ASCII, Latin-1
+// and full-width) made upper case, keeping the length; elsewhere unchanged.
+void FoldCase(NativeString& text);
+
+// The path made absolute the way the system itself would: on POSIX the working folder put in
+// front, with empty and "." parts dropped and ".." kept (a symbolic link before it decides where
+// it leads); on Windows as the system completes it. Throws std::filesystem::filesystem_error
+// when the working folder cannot be found.
+std::filesystem::path MakeAbsolute(const std::filesystem::path& path);
+
+// True when no file name could hold some character of path (a NUL anywhere; on Windows also
+// the control characters), so it must never reach a system call that would cut it short.
+bool HoldsForbiddenCharacter(const std::filesystem::path& path);
+
+}  // namespace host

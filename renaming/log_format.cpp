@@ -1,0 +1,234 @@
+#include "renaming/log_format.h"
+
+#include "host/native_path.h"
+
+#include <array>
+#include <cstddef>
+
+namespace renaming {
+
+namespace {
+
+constexpr char kHex[] = "0123456789ABCDEF";
+
+bool IsControl(unsigned char byte) {
+    return byte < 0x20 || byte == 0x7F;
+}
+
+int HexValue(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
+
+}  // namespace
+
+std::string EscapeField(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size());
+    for (char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '\\') {
+            out += "\\\\";
+        } else if (c == '\t') {
+            out += "\\t";
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\r') {
+            out += "\\r";
+        } else if (IsControl(byte)) {
+            out += "\\x";
+            out += kHex[byte >> 4];
+            out += kHex[byte & 0x0F];
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+std::optional<std::string> UnescapeField(std::string_view field) {
+    std::string out;
+    out.reserve(field.size());
+    for (std::size_t i = 0; i < field.size(); ++i) {
+        const char c = field[i];
+        if (IsControl(static_cast<unsigned char>(c)))
+            return std::nullopt;
+        if (c != '\\') {
+            out += c;
+            continue;
+        }
+        if (++i == field.size())
+            return std::nullopt;
+        switch (field[i]) {
+            case '\\':
+                out += '\\';
+                break;
+            case 't':
+                out += '\t';
+                break;
+            case 'n':
+                out += '\n';
+                break;
+            case 'r':
+                out += '\r';
+                break;
+            case 'x': {
+                if (i + 2 >= field.size())
+                    return std::nullopt;
+                const int high = HexValue(field[i + 1]);
+                const int low = HexValue(field[i + 2]);
+                if (high < 0 || low < 0)
+                    return std::nullopt;
+                out += static_cast<char>(high * 16 + low);
+                i += 2;
+                break;
+            }
+            default:
+                return std::nullopt;
+        }
+    }
+    return out;
+}
+
+std::string FormatLine(const LogLine& line) {
+    std::string out = EscapeField(line.outcome);
+    for (const std::string* field : {&line.chart, &line.folder, &line.target, &line.reason}) {
+        out += '\t';
+        out += EscapeField(*field);
+    }
+    return out;
+}
+
+std::optional<LogLine> ParseLine(std::string_view line) {
+    if (!line.empty() && line.back() == '\r')
+        line.remove_suffix(1);
+    std::array<std::string, 5> fields;
+    std::size_t start = 0;
+    for (std::size_t n = 0; n < fields.size(); ++n) {
+        const std::size_t tab = line.find('\t', start);
+        const bool last = n + 1 == fields.size();
+        if (last != (tab == std::string_view::npos))
+            return std::nullopt;
+        const std::size_t end = last ? line.size() : tab;
+        auto field = UnescapeField(line.substr(start, end - start));
+        if (!field)
+            return std::nullopt;
+        fields[n] = std::move(*field);
+        start = end + 1;
+    }
+    return LogLine{std::move(fields[0]), std::move(fields[1]), std::move(fields[2]),
+                   std::move(fields[3]), std::move(fields[4])};
+}
+
+bool ReadBoundedLine(std::istream& in, std::string& line, std::size_t maxBytes, bool& ended) {
+    line.clear();
+    ended = false;
+    const std::istream::sentry ok(in, true);
+    if (!ok) {
+        return false;
+    }
+    std::streambuf& buffer = *in.rdbuf();
+    try {
+        for (;;) {
+            const auto next = buffer.sbumpc();
+            if (next == std::char_traits<char>::eof()) {
+                in.setstate(std::ios::eofbit);
+                return !line.empty();
+            }
+            if (next == '\n') {
+                ended = true;
+                return true;
+            }
+            if (line.size() == maxBytes) {
+                throw LineTooLong("line longer than " + std::to_string(maxBytes) + " bytes");
+            }
+            line += static_cast<char>(next);
+        }
+    } catch (const LineTooLong&) {
+        throw;
+    } catch (...) {
+        // The buffer could not read on: the input ends in an error, not at its end.
+        in.setstate(std::ios::badbit);
+        return false;
+    }
+}
+
+std::string_view OutcomeText(Outcome outcome) {
+    switch (outcome) {
+        case Outcome::Renamed:
+            return "renamed";
+        case Outcome::Unchanged:
+            return "unchanged";
+        case Outcome::Skipped:
+            return "skipped";
+        case Outcome::ReadFailure:
+            return "read-error";
+        case Outcome::Refused:
+            return "refused";
+        case Outcome::Failed:
+            return "failed";
+    }
+    return "failed";
+}
+
+std::string_view ReasonText(Reason reason) {
+    switch (reason) {
+        case Reason::None:
+            return "";
+        case Reason::NoSuchFile:
+            return "no such file";
+        case Reason::IsFolder:
+            return "not a regular file";
+        case Reason::ChartUnreadable:
+            return "chart cannot be read";
+        case Reason::PathCut:
+            return "path was cut";
+        case Reason::NoParentFolder:
+            return "no parent folder";
+        case Reason::NameEmpty:
+            return "name is empty";
+        case Reason::NameDot:
+            return "name is . or ..";
+        case Reason::NameInvalidEncoding:
+            return "name is not valid code page 932";
+        case Reason::NamePathSeparator:
+            return "name holds a path separator";
+        case Reason::NameControlCharacter:
+            return "name holds a control character";
+        case Reason::NameTooLong:
+            return "name is too long";
+        case Reason::TargetExists:
+            return "target exists";
+        case Reason::SourceMissing:
+            return "folder vanished";
+        case Reason::Unsupported:
+            return "file system cannot rename without replacing";
+        case Reason::SystemError:
+            return "";
+    }
+    return "";
+}
+
+LogLine EntryLine(std::string_view given, const EntryReport& entry) {
+    LogLine line;
+    line.outcome = OutcomeText(entry.outcome);
+    line.chart = given;
+    line.folder = host::PathBytes(entry.folder);
+    line.target = host::PathBytes(entry.target);
+    if (entry.reason == Reason::SystemError) {
+        line.reason = entry.systemMessage.empty() ? "system error" : entry.systemMessage;
+    } else if (entry.reason == Reason::ChartUnreadable && !entry.systemMessage.empty()) {
+        line.reason = std::string(ReasonText(entry.reason)) + ": " + entry.systemMessage;
+    } else {
+        line.reason = ReasonText(entry.reason);
+    }
+    return line;
+}
+
+}  // namespace renaming

@@ -1,0 +1,62 @@
+// The log of a batch rename: one line for each entry, five escaped fields, the form in which the
+// command line prints its results and from which an undo reads them back.
+#pragma once
+
+#include <filesystem>
+#include <cstddef>
+#include <istream>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "renaming/batch_rename.h"
+
+namespace renaming {
+
+// One output line: five fields, raw bytes before escaping.
+struct LogLine {
+    std::string outcome;
+    std::string chart;   // the chart as given
+    std::string folder;  // the chart folder
+    std::string target;  // the folder's new path
+    std::string reason;
+};
+
+// The field with every backslash as \\ and every control byte (0x00-0x1F, 0x7F) as \t, \n, \r or
+// \xHH, so that no field holds a tab or a line break.
+std::string EscapeField(std::string_view bytes);
+
+// The bytes an escaped field stands for; nullopt for a stray backslash, a bad escape or a raw
+// control byte.
+std::optional<std::string> UnescapeField(std::string_view field);
+
+// The line's five escaped fields joined by tabs, without a line break.
+std::string FormatLine(const LogLine& line);
+
+// The fields of one line (a trailing CR is dropped); nullopt unless there are exactly five
+// fields that all unescape.
+std::optional<LogLine> ParseLine(std::string_view line);
+
+// A line longer than the reader's bound.
+class LineTooLong : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+// Reads one line of in without its line end into line; false when nothing was left. ended
+// tells whether a line end closed it. Throws LineTooLong past maxBytes, so endless input (a
+// device, a file without line ends) is never held whole. A read error sets in's badbit.
+bool ReadBoundedLine(std::istream& in, std::string& line, std::size_t maxBytes, bool& ended);
+
+// The log's word for an outcome: its first field.
+std::string_view OutcomeText(Outcome outcome);
+
+// The log's fixed phrase for a reason; empty for Reason::None and Reason::SystemError, whose
+// text is the system's.
+std::string_view ReasonText(Reason reason);
+
+// The line that records entry; given is the chart as the user gave it.
+LogLine EntryLine(std::string_view given, const EntryReport& entry);
+
+}  // namespace renaming

@@ -1,0 +1,122 @@
+#include "renaming/undo.h"
+
+#include <string_view>
+#include <utility>
+
+#include "host/native_path.h"
+
+namespace renaming {
+
+namespace {
+
+// True when the line's outcome is one a batch writes.
+bool IsBatchOutcome(std::string_view outcome) {
+    static constexpr Outcome kOutcomes[] = {Outcome::Renamed,     Outcome::Unchanged,
+                                            Outcome::Skipped,     Outcome::ReadFailure,
+                                            Outcome::Refused,     Outcome::Failed};
+    for (Outcome known : kOutcomes) {
+        if (outcome == OutcomeText(known)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+UndoLog ReadUndoLog(std::istream& log, const std::string& logName) {
+    UndoLog result;
+    std::string raw;
+    bool ended = false;
+    for (std::size_t number = 1;; ++number) {
+        const std::string where = "line " + std::to_string(number) + " of the log " + logName;
+        bool got = false;
+        try {
+            got = ReadBoundedLine(log, raw, kMaxLogLineBytes, ended);
+        } catch (const LineTooLong&) {
+            throw LogError(where + " is longer than any line of a log");
+        }
+        if (log.bad()) {
+            throw LogError("cannot read the log " + logName);
+        }
+        if (!got) {
+            break;
+        }
+        if (raw.empty() || raw == "\r") {
+            continue;
+        }
+        auto line = ParseLine(raw);
+        if (!line || !IsBatchOutcome(line->outcome)) {
+            // A last line without its line end was being written when the output ran out of
+            // room: the rename it was to record never happened.
+            if (!ended) {
+                result.cutLine = std::move(raw);
+                break;
+            }
+            throw LogError(where + (line ? " holds no outcome of a rename" : " cannot be read"));
+        }
+        const bool renamed = line->outcome == OutcomeText(Outcome::Renamed);
+        if (!renamed) {
+            // A rename recorded ahead that then failed is followed by its failure.
+            if (line->outcome == OutcomeText(Outcome::Failed) && !result.renames.empty()) {
+                LoggedRename& last = result.renames.back();
+                if (last.line.folder == line->folder && last.line.target == line->target) {
+                    last.happened = false;
+                }
+            }
+            continue;
+        }
+        auto folder = host::PathFromBytes(line->folder);
+        auto target = host::PathFromBytes(line->target);
+        // A byte no file name can hold would be cut off by the system, and the rename would
+        // name some other folder.
+        if (!folder || !target || host::HoldsForbiddenCharacter(*folder) ||
+            host::HoldsForbiddenCharacter(*target)) {
+            throw LogError(where + " names a path no file system can hold");
+        }
+        // The renames this program makes keep a folder in its parent: anything else in a log
+        // was not written by it, and undoing it could move a folder anywhere.
+        if (folder->empty() || target->empty() || !folder->has_parent_path() ||
+            folder->parent_path() != target->parent_path() || *folder == *target) {
+            throw LogError(where + " is no rename within one folder");
+        }
+        result.renames.push_back({std::move(*line), std::move(*folder), std::move(*target)});
+    }
+    return result;
+}
+
+bool UndoReport::HasFailures() const {
+    for (const UndoResult& result : results) {
+        if (result.outcome == UndoOutcome::Failed) {
+            return true;
+        }
+    }
+    return false;
+}
+
+UndoReport UndoRenames(const UndoLog& log, host::FileSystem& fileSystem,
+                       const std::function<void(const UndoResult&)>& done) {
+    UndoReport report;
+    report.results.reserve(log.renames.size());
+    for (auto it = log.renames.rbegin(); it != log.renames.rend(); ++it) {
+        UndoResult result;
+        result.rename = &*it;
+        // A rename recorded ahead that did not happen leaves the folder under its old name and
+        // nothing under the new one: there is nothing to give back.
+        if (!it->happened ||
+            (!fileSystem.Exists(it->target) && fileSystem.Exists(it->folder))) {
+            result.outcome = UndoOutcome::NotRenamed;
+        } else {
+            result.renameResult = fileSystem.RenameFolder(it->target, it->folder);
+            result.outcome =
+                result.renameResult.ok() ? UndoOutcome::Restored : UndoOutcome::Failed;
+        }
+        report.results.push_back(std::move(result));
+        if (done) {
+            done(report.results.back());
+        }
+    }
+    return report;
+}
+
+}  // namespace renaming

@@ -1,0 +1,68 @@
+// Giving folders their old names back from the log of a batch rename.
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <istream>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "host/file_system.h"
+#include "renaming/log_format.h"
+
+namespace renaming {
+
+// The log cannot be used at all: it cannot be read, or a line in it is no line of a log this
+// program wrote. Nothing has been renamed when this is thrown.
+class LogError : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+// A log line longer than this is not one this program wrote (a path is far shorter).
+inline constexpr std::size_t kMaxLogLineBytes = 256 * 1024;
+
+// One rename the log recorded.
+struct LoggedRename {
+    LogLine line;
+    std::filesystem::path folder;  // the old name, to be given back
+    std::filesystem::path target;  // the name the rename gave
+    bool happened = true;          // false when a later line says the rename failed
+};
+
+struct UndoLog {
+    std::vector<LoggedRename> renames;  // in the log's order
+    // The last line when it was cut short (the log's output ran out of room while it was
+    // written): it recorded no rename that happened, and is reported, not undone.
+    std::optional<std::string> cutLine;
+};
+
+// Reads a log. logName names it in messages. Throws LogError.
+UndoLog ReadUndoLog(std::istream& log, const std::string& logName);
+
+enum class UndoOutcome {
+    Restored,    // the folder has its old name again
+    NotRenamed,  // the log recorded the rename ahead of it, but it never happened: nothing to do
+    Failed,      // the folder could not be given its old name; nothing was replaced
+};
+
+struct UndoResult {
+    UndoOutcome outcome = UndoOutcome::Failed;
+    const LoggedRename* rename = nullptr;
+    host::RenameResult renameResult;  // for UndoOutcome::Failed
+};
+
+struct UndoReport {
+    std::vector<UndoResult> results;  // newest rename first
+    bool HasFailures() const;
+};
+
+// Gives each folder of the log its old name back, newest rename first, never replacing
+// anything. done is told about each result as it happens.
+UndoReport UndoRenames(const UndoLog& log, host::FileSystem& fileSystem,
+                       const std::function<void(const UndoResult&)>& done = {});
+
+}  // namespace renaming
