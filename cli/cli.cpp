@@ -222,12 +222,18 @@ class LinePrinter final : public renaming::Reporter {
     bool StopRequested() override { return host::CaughtStopSignal() != 0; }
 
     void BeforeRename(std::size_t index, const renaming::EntryReport& plan) override {
+        errno = 0;
         Write(index, plan);
         if (apply_) {
             streams_.out.flush();
-            if (!streams_.out)
-                throw RecordError("cannot write the log, so " + host::PathBytes(plan.folder) +
-                                  " was left as it was");
+            if (!streams_.out) {
+                // The stream keeps no reason; the failed write left it in errno, if anywhere.
+                const int error = errno;
+                throw RecordError(
+                    "cannot write the log" +
+                    (error != 0 ? ": " + std::generic_category().message(error) : std::string()) +
+                    "; " + host::PathBytes(plan.folder) + " was left as it was");
+            }
         }
         recordedAhead_ = index;
     }

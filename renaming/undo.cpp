@@ -11,9 +11,9 @@ namespace {
 
 // True when the line's outcome is one a batch writes.
 bool IsBatchOutcome(std::string_view outcome) {
-    static constexpr Outcome kOutcomes[] = {Outcome::Renamed,     Outcome::Unchanged,
-                                            Outcome::Skipped,     Outcome::ReadFailure,
-                                            Outcome::Refused,     Outcome::Failed};
+    static constexpr Outcome kOutcomes[] = {Outcome::Renamed, Outcome::Unchanged,
+                                            Outcome::Skipped, Outcome::ReadFailure,
+                                            Outcome::Refused, Outcome::Failed};
     for (Outcome known : kOutcomes) {
         if (outcome == OutcomeText(known)) {
             return true;
@@ -42,17 +42,17 @@ UndoLog ReadUndoLog(std::istream& log, const std::string& logName) {
         if (!got) {
             break;
         }
+        // Every line is written whole with its line end before its rename: a last line
+        // without one was being written when the output failed, and its rename never happened.
+        if (!ended) {
+            result.cutLine = std::move(raw);
+            break;
+        }
         if (raw.empty() || raw == "\r") {
             continue;
         }
         auto line = ParseLine(raw);
         if (!line || !IsBatchOutcome(line->outcome)) {
-            // A last line without its line end was being written when the output ran out of
-            // room: the rename it was to record never happened.
-            if (!ended) {
-                result.cutLine = std::move(raw);
-                break;
-            }
             throw LogError(where + (line ? " holds no outcome of a rename" : " cannot be read"));
         }
         const bool renamed = line->outcome == OutcomeText(Outcome::Renamed);
@@ -103,13 +103,11 @@ UndoReport UndoRenames(const UndoLog& log, host::FileSystem& fileSystem,
         result.rename = &*it;
         // A rename recorded ahead that did not happen leaves the folder under its old name and
         // nothing under the new one: there is nothing to give back.
-        if (!it->happened ||
-            (!fileSystem.Exists(it->target) && fileSystem.Exists(it->folder))) {
+        if (!it->happened || (!fileSystem.Exists(it->target) && fileSystem.Exists(it->folder))) {
             result.outcome = UndoOutcome::NotRenamed;
         } else {
             result.renameResult = fileSystem.RenameFolder(it->target, it->folder);
-            result.outcome =
-                result.renameResult.ok() ? UndoOutcome::Restored : UndoOutcome::Failed;
+            result.outcome = result.renameResult.ok() ? UndoOutcome::Restored : UndoOutcome::Failed;
         }
         report.results.push_back(std::move(result));
         if (done) {

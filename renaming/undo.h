@@ -35,8 +35,8 @@ struct LoggedRename {
 
 struct UndoLog {
     std::vector<LoggedRename> renames;  // in the log's order
-    // The last line when it was cut short (the log's output ran out of room while it was
-    // written): it recorded no rename that happened, and is reported, not undone.
+    // The last line when it has no line end: it was cut short (the log's output ran out of room
+    // while it was written), recorded no rename that happened, and is reported, not undone.
     std::optional<std::string> cutLine;
 };
 

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "cli/cli.h"
+#include "tests/support/listing.h"
 #include "tests/support/temp_folder.h"
 
 namespace cli_test {
@@ -33,31 +34,7 @@ inline std::string Chart(std::string_view title) {
     return "#TITLE " + std::string(title) + "\r\n#BPM 120\r\n";
 }
 
-// Every entry under root, one line each: its relative path, its kind, and a file's bytes or a
-// link's target; sorted, so two listings compare equal exactly when the trees are the same.
-inline std::string Listing(const fs::path& root) {
-    std::vector<std::string> lines;
-    for (const auto& entry : fs::recursive_directory_iterator(root)) {
-        std::string line = entry.path().lexically_relative(root).string();
-        const fs::file_status status = entry.symlink_status();
-        if (fs::is_symlink(status)) {
-            line += " -> " + fs::read_symlink(entry.path()).string();
-        } else if (fs::is_directory(status)) {
-            line += "/";
-        } else if (fs::is_regular_file(status)) {
-            std::ifstream file(entry.path(), std::ios::binary);
-            line += " = " + std::string(std::istreambuf_iterator<char>(file), {});
-        } else {
-            line += " (special)";
-        }
-        lines.push_back(std::move(line));
-    }
-    std::sort(lines.begin(), lines.end());
-    std::string listing;
-    for (const std::string& line : lines)
-        listing += line + "\n";
-    return listing;
-}
+using ::Listing;
 
 struct Result {
     int status = -1;
@@ -92,16 +69,19 @@ inline std::string Quoted(std::string_view text) {
 }
 
 // The real program run from folder with input on its standard input; scratch holds the files
-// that carry the streams.
+// that carry the streams. inFrom and outTo, when given, stand for the files that standard input
+// and output are redirected from and to (a folder, /dev/full).
 inline Result RunProgram(const std::vector<std::string>& arguments, const std::string& input,
-                         const fs::path& folder, const fs::path& scratch) {
+                         const fs::path& folder, const fs::path& scratch,
+                         const fs::path& inFrom = {}, const fs::path& outTo = {}) {
     fs::create_directories(scratch);
     std::ofstream(scratch / "in", std::ios::binary) << input;
     std::string command = "cd " + Quoted(folder.string()) + " && " + Quoted(BFR_CLI_PROGRAM);
     for (const std::string& argument : arguments)
         command += " " + Quoted(argument);
-    command += " <" + Quoted((scratch / "in").string()) + " >" +
-               Quoted((scratch / "out").string()) + " 2>" + Quoted((scratch / "err").string());
+    command += " <" + Quoted((inFrom.empty() ? scratch / "in" : inFrom).string()) + " >" +
+               Quoted((outTo.empty() ? scratch / "out" : outTo).string()) + " 2>" +
+               Quoted((scratch / "err").string());
     const int raw = std::system(command.c_str());
     Result result;
     result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;

@@ -2,6 +2,12 @@
 // --undo giving every name back, and exit statuses.
 #include "cli/cli.h"
 
+#include <csignal>
+
+#include "host/stop_signals.h"
+#include "naming/bms_header.h"
+#include "renaming/log_format.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -189,11 +195,13 @@ INSTANTIATE_TEST_SUITE_P(
                     0,
                     "renamed\t@/lib/a/x.bms\t@/lib/a\t@/lib/Song \xEF\xBC\x9F\t\n",
                     ""},
+        // "." parts go, ".." stays for the system to resolve: a link before it decides where it
+        // leads.
         ArgumentRow{"RelativePathWithDots",
                     {"-t", "3", "lib/./b/../a/x.bms"},
                     "",
                     0,
-                    "renamed\tlib/./b/../a/x.bms\t@/lib/a\t@/lib/Song\t\n",
+                    "renamed\tlib/./b/../a/x.bms\t@/lib/b/../a\t@/lib/b/../Song\t\n",
                     ""},
         // The chart folder is the one that holds the path as given: the link, not its target.
         ArgumentRow{"SymbolicLinkIsNotResolved",
@@ -366,15 +374,16 @@ INSTANTIATE_TEST_SUITE_P(
         OutcomeRow{"Unreadable",
                    [](TempTree& t) { return Unreadable(t, "lib/a/x.bms"); },
                    {"-t", "3", "@/lib/a/x.bms"},
-                   "read-error\t@/lib/a/x.bms\t@/lib/a\t\tchart cannot be read\n",
+                   "read-error\t@/lib/a/x.bms\t@/lib/a\t\tchart cannot be read: " +
+                       std::make_error_code(std::errc::permission_denied).message() + "\n",
                    1},
+        // The length is judged before anything is renamed, the same way in both runs.
         OutcomeRow{"NameTooLong",
                    [](TempTree& t) {
                        return !t.Write("lib/a/x.bms", Chart(std::string(256, 'n'))).empty();
                    },
                    {"-t", "3", "@/lib/a/x.bms"},
-                   "failed\t@/lib/a/x.bms\t@/lib/a\t@/lib/" + std::string(256, 'n') + "\t" +
-                       std::make_error_code(std::errc::filename_too_long).message() + "\n",
+                   "refused\t@/lib/a/x.bms\t@/lib/a\t\tname is too long\n",
                    1},
         OutcomeRow{"ChartReachedThroughALink",
                    [](TempTree& t) {
@@ -631,7 +640,6 @@ TEST_P(BadLogTest, IsRefusedBeforeAnyRename) {
     EXPECT_EQ(undone.status, 2);
     EXPECT_EQ(undone.out, "");
     EXPECT_NE(undone.err.find(GetParam().err), std::string::npos) << undone.err;
-    EXPECT_NE(undone.err.find("(see --help)\n"), std::string::npos) << undone.err;
     EXPECT_EQ(Listing(tree.path()), before);
 }
 
@@ -649,8 +657,51 @@ INSTANTIATE_TEST_SUITE_P(
                               "is no rename within one folder"},
                     BadLogRow{"RenameAcrossFolders",
                               kGoodLine + "renamed\ta\t@/lib/a\t@/elsewhere/a\t\n",
-                              "is no rename within one folder"}),
+                              "is no rename within one folder"},
+                    // The system would read the name only up to the NUL: another folder.
+                    BadLogRow{"NulInAName", kGoodLine + "renamed\ta\t@/lib/b\t@/lib/b\\x00c\t\n",
+                              "names a path no file system can hold"}),
     [](const testing::TestParamInfo<BadLogRow>& info) { return info.param.name; });
+
+// A log whose last line was cut (the disk filled while it was written): every complete line is
+// undone, the cut one reported.
+TEST(UndoTest, CutLastLineIsReportedAndTheRestRestored) {
+    TempTree tree;
+    TempTree logs;
+    tree.Write("lib/a/x.bms", Chart("Song"));
+    tree.Write("lib/b/y.bms", Chart("Tune"));
+    const std::string before = Listing(tree.path());
+    const std::string root = tree.path().string();
+    const Result applied = RunInProcess({"--apply", "-t", "3", root + "/lib/a/x.bms"});
+    ASSERT_EQ(applied.status, 0);
+    const std::string cut = At("renamed\t@/lib/b/y.bms\t@/lib/b\t@/lib/Tu", tree.path());
+    std::ofstream(logs.path() / "log", std::ios::binary) << applied.out << cut;
+
+    const Result undone = RunInProcess({"--undo", (logs.path() / "log").string()});
+
+    EXPECT_EQ(undone.status, 1);
+    EXPECT_EQ(undone.out, At("restored\t@/lib/a/x.bms\t@/lib/a\t@/lib/Song\t\n", tree.path()));
+    EXPECT_NE(undone.err.find("was cut short and records no rename: " + renaming::EscapeField(cut)),
+              std::string::npos)
+        << undone.err;
+    EXPECT_EQ(Listing(tree.path()), before);
+}
+
+// A rename recorded ahead that never happened (the process died between the two) moves nothing
+// and is reported as such.
+TEST(UndoTest, RecordedRenameThatNeverHappenedIsReportedPlainly) {
+    TempTree tree;
+    TempTree logs;
+    tree.Write("lib/a/x.bms", Chart("Song"));
+    const std::string before = Listing(tree.path());
+    std::ofstream(logs.path() / "log", std::ios::binary) << At(kSongA, tree.path());
+
+    const Result undone = RunInProcess({"--undo", (logs.path() / "log").string()});
+
+    EXPECT_EQ(undone.status, 0) << undone.err;
+    EXPECT_EQ(undone.out.substr(0, undone.out.find('\t')), "not-renamed");
+    EXPECT_EQ(Listing(tree.path()), before);
+}
 
 TEST(UndoTest, EmptyLogRestoresNothing) {
     TempTree logs;
@@ -662,19 +713,30 @@ TEST(UndoTest, EmptyLogRestoresNothing) {
 
 // ---- Unexpected failures ---------------------------------------------------------------------
 
-// A file system that breaks down at one chart, as a failing disk or a lost network share would.
+// A file system that breaks down at one chart, as a failing disk or a lost network share would,
+// or that runs something just after a given rename (a signal arriving in the middle of a walk).
 class BrokenFileSystem final : public host::FileSystem {
   public:
-    explicit BrokenFileSystem(fs::path breaksAt) : breaksAt_(std::move(breaksAt)) {}
-    bool IsChartFile(const fs::path& path) override {
+    explicit BrokenFileSystem(fs::path breaksAt = {}) : breaksAt_(std::move(breaksAt)) {}
+    host::FileTest TestFile(const fs::path& path) override {
         if (path == breaksAt_)
             throw std::runtime_error("the disk is gone");
-        return host::SystemFileSystem().IsChartFile(path);
+        return host::SystemFileSystem().TestFile(path);
     }
     bool Exists(const fs::path& path) override { return host::SystemFileSystem().Exists(path); }
-    host::RenameResult RenameFolder(const fs::path& from, const fs::path& to) override {
-        return host::SystemFileSystem().RenameFolder(from, to);
+    std::unique_ptr<naming::ByteSource> OpenChart(const fs::path& path) override {
+        return host::SystemFileSystem().OpenChart(path);
     }
+    host::RenameResult RenameFolder(const fs::path& from, const fs::path& to) override {
+        const host::RenameResult result = host::SystemFileSystem().RenameFolder(from, to);
+        if (++renames == afterRename && afterRenameDo)
+            afterRenameDo();
+        return result;
+    }
+
+    std::size_t renames = 0;
+    std::size_t afterRename = 0;
+    std::function<void()> afterRenameDo;
 
   private:
     fs::path breaksAt_;
@@ -694,8 +756,45 @@ TEST(StopTest, WalkStoppedByAnUnexpectedErrorSaysSoAndFails) {
                                     cli::Streams{in, out, err, false}, broken);
         EXPECT_EQ(status, 1) << mode;
         EXPECT_EQ(out.str(), At(kSongA, tree.path())) << mode;
-        EXPECT_EQ(err.str(), "bms-folder-renamer-cli: stopped: the disk is gone\n") << mode;
+        EXPECT_EQ(err.str(),
+                  "bms-folder-renamer-cli: stopped: the disk is gone; 1 of 2 entries were left "
+                  "as they were\n")
+            << mode;
     }
+}
+
+// A stop signal that lands in the middle of a rename ends the walk only after that entry is
+// done and recorded, and the status says which signal it was.
+TEST(StopTest, SignalStopsBetweenEntriesWithTheEntryUnderWayRecorded) {
+    TempTree tree;
+    TempTree logs;
+    for (const char* folder : {"a", "b", "c"})
+        tree.Write("lib/" + std::string(folder) + "/x.bms", Chart(std::string("Song-") + folder));
+    const std::string before = Listing(tree.path());
+    const std::string root = tree.path().string();
+    host::CatchStopSignals();
+    BrokenFileSystem fileSystem;
+    fileSystem.afterRename = 2;
+    fileSystem.afterRenameDo = [] { std::raise(SIGINT); };
+    std::istringstream in;
+    std::ostringstream out;
+    std::ostringstream err;
+
+    const int status = cli::Run(
+        {"--apply", "-t", "3", root + "/lib/a/x.bms", root + "/lib/b/x.bms", root + "/lib/c/x.bms"},
+        cli::Streams{in, out, err, false}, fileSystem);
+    host::ForgetStopSignal();
+
+    EXPECT_EQ(status, 128 + SIGINT);
+    EXPECT_EQ(out.str(), At("renamed\t@/lib/a/x.bms\t@/lib/a\t@/lib/Song-a\t\n"
+                            "renamed\t@/lib/b/x.bms\t@/lib/b\t@/lib/Song-b\t\n",
+                            tree.path()));
+    EXPECT_EQ(err.str(), "bms-folder-renamer-cli: stopped by signal " + std::to_string(SIGINT) +
+                             "; 1 of 3 entries were left as they were\n");
+    EXPECT_TRUE(fs::exists(tree.path() / "lib/c"));
+    std::ofstream(logs.path() / "log", std::ios::binary) << out.str();
+    EXPECT_EQ(RunInProcess({"--undo", (logs.path() / "log").string()}).status, 0);
+    EXPECT_EQ(Listing(tree.path()), before) << "a rename was not recorded";
 }
 
 // Output that takes a given number of bytes and then fails, as a full disk does.
@@ -719,23 +818,108 @@ class FullDisk final : public std::streambuf {
     std::size_t room_;
 };
 
-TEST(StopTest, LogThatCannotBeWrittenStopsTheRenames) {
+// No rename without its record: the line is written before the folder is renamed, and a folder
+// whose line could not be written keeps its name.
+TEST(StopTest, FolderWhoseRecordCannotBeWrittenIsLeftAsItWas) {
     TempTree tree;
+    TempTree logs;
     tree.Write("lib/a/x.bms", Chart("Song"));
     tree.Write("lib/b/y.bms", Chart("Tune"));
+    const std::string before = Listing(tree.path());
     const std::string root = tree.path().string();
     const std::string firstLine = At(kSongA, tree.path());
-    FullDisk disk(firstLine.size() - 1);
-    std::ostream out(&disk);
-    std::istringstream in;
-    std::ostringstream err;
-    const int status =
-        cli::Run({"--apply", "-t", "3", root + "/lib/a/x.bms", root + "/lib/b/y.bms"},
-                 cli::Streams{in, out, err, false});
-    EXPECT_EQ(status, 1);
-    EXPECT_EQ(err.str(), "bms-folder-renamer-cli: stopped: cannot write the output\n");
-    EXPECT_TRUE(fs::exists(tree.path() / "lib/Song"));
-    EXPECT_TRUE(fs::exists(tree.path() / "lib/b")) << "renamed on after the log broke";
+    for (const std::size_t room : {firstLine.size() - 1, firstLine.size() + 10}) {
+        FullDisk disk(room);
+        std::ostream out(&disk);
+        std::istringstream in;
+        std::ostringstream err;
+        const int status =
+            cli::Run({"--apply", "-t", "3", root + "/lib/a/x.bms", root + "/lib/b/y.bms"},
+                     cli::Streams{in, out, err, false});
+        EXPECT_EQ(status, 1);
+        const std::string leftAsItWas = room < firstLine.size() ? "/lib/a" : "/lib/b";
+        EXPECT_NE(err.str().find("cannot write the log"), std::string::npos) << err.str();
+        EXPECT_NE(err.str().find(root + leftAsItWas + " was left as it was"), std::string::npos)
+            << err.str();
+        EXPECT_TRUE(fs::exists(tree.path() / ("lib" + leftAsItWas.substr(4))))
+            << "renamed without its record";
+        // What did reach the log gives back exactly what was renamed, the cut line aside.
+        std::ofstream(logs.path() / "log", std::ios::binary) << disk.written;
+        const Result undone = RunInProcess({"--undo", (logs.path() / "log").string()});
+        EXPECT_EQ(undone.status, 1) << "the cut line must be reported";
+        EXPECT_NE(undone.err.find("was cut short"), std::string::npos) << undone.err;
+        EXPECT_EQ(Listing(tree.path()), before);
+    }
+}
+
+// The real program against outputs and inputs that fail the way real ones do.
+struct FaultRow {
+    const char* name;
+    std::vector<std::string> arguments;
+    const char* inFrom;  // "@" for the tree's folder
+    const char* outTo;
+    int status;
+    std::string err;  // a part of standard error
+};
+
+class FaultTest : public testing::TestWithParam<FaultRow> {};
+
+TEST_P(FaultTest, RenamesNothingAndSaysWhy) {
+    const FaultRow& row = GetParam();
+    if (!fs::exists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full on this system";
+    TempTree tree;
+    TempTree scratch;
+    tree.Write("lib/a/x.bms", Chart("Song"));
+    const std::string before = Listing(tree.path());
+    std::vector<std::string> arguments;
+    for (const std::string& argument : row.arguments)
+        arguments.push_back(At(argument, tree.path()));
+    const Result result = RunProgram(arguments, "lib/a/x.bms\n", tree.path(), scratch.path() / "io",
+                                     At(row.inFrom, tree.path()), At(row.outTo, tree.path()));
+    EXPECT_EQ(result.status, row.status);
+    EXPECT_NE(result.err.find(row.err), std::string::npos) << result.err;
+    EXPECT_EQ(Listing(tree.path()), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cli, FaultTest,
+    testing::Values(
+        FaultRow{"LogOnAFullDisk",
+                 {"--apply", "-t", "3", "@/lib/a/x.bms"},
+                 "",
+                 "/dev/full",
+                 1,
+                 "cannot write the log: " +
+                     std::make_error_code(std::errc::no_space_on_device).message()},
+        FaultRow{"ListFromAFolder", {"--apply", "-"}, "@", "", 2, "cannot read standard input"},
+        FaultRow{"UndoOfAFolder", {"--undo", "@/lib"}, "", "", 2, "cannot read the log"},
+        FaultRow{"UndoOfAnEndlessDevice",
+                 {"--undo", "/dev/zero"},
+                 "",
+                 "",
+                 2,
+                 "longer than any line of a log"}),
+    [](const testing::TestParamInfo<FaultRow>& info) { return info.param.name; });
+
+// A path means what the system makes of it: ".." after a symbolic link leads out of the link's
+// target, and the folder renamed is the one the system reaches, not one found by the text.
+TEST(PathTest, DotDotAfterASymbolicLinkIsLeftToTheSystem) {
+    TempTree tree;
+    tree.Write("lib/song/o.bms", Chart("Wrong"));
+    tree.Write("other/song/o.bms", Chart("Right"));
+    tree.MakeFolder("other/deep");
+    fs::create_directory_symlink("../other/deep", tree.path() / "lib/jump");
+    const InTree inTree(tree.path());
+
+    const Result result = RunInProcess({"--apply", "-t", "3", "lib/jump/../song/o.bms"});
+
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, At("renamed\tlib/jump/../song/o.bms\t@/lib/jump/../song\t"
+                             "@/lib/jump/../Right\t\n",
+                             tree.path()));
+    EXPECT_TRUE(fs::exists(tree.path() / "other/Right/o.bms"));
+    EXPECT_TRUE(fs::exists(tree.path() / "lib/song/o.bms")) << "renamed a folder nobody listed";
 }
 
 // ---- Progress line ---------------------------------------------------------------------------

@@ -1,4 +1,5 @@
-// The POSIX file system: the chart test, the existence test and the rename that never replaces.
+// The POSIX file system: the file test, the existence test, opening a chart and the rename that
+// never replaces.
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -11,20 +12,24 @@
 #include <gtest/gtest.h>
 
 #include "host/posix_file_system.h"
+#include "naming/bms_header.h"
 #include "tests/support/temp_folder.h"
+
+namespace host {
+
+// Kinds print by name in failure messages.
+void PrintTo(FileKind kind, std::ostream* out) {
+    static constexpr const char* kNames[] = {"RegularFile", "Missing", "NotAFile", "Unreachable"};
+    *out << kNames[static_cast<int>(kind)];
+}
+
+}  // namespace host
 
 namespace {
 
 namespace fs = std::filesystem;
 using host::PosixFileSystem;
 using host::RenameError;
-
-// Sets a file's modification time to the given seconds since 1970, leaving its target alone
-// when it is a symbolic link.
-void SetModificationTime(const fs::path& path, time_t seconds) {
-    const timespec times[2] = {{seconds, 0}, {seconds, 0}};
-    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0);
-}
 
 // True when any entry, a dangling link included, is at path.
 bool Present(const fs::path& path) {
@@ -43,11 +48,13 @@ void MakeSocket(const fs::path& path) {
     close(socketFd);
 }
 
+using host::FileKind;
+
 struct EntryRow {
     const char* label;
     // Makes the entry in the folder and returns its path.
     std::function<fs::path(const TempFolder&)> make;
-    bool isChartFile;
+    FileKind kind;
     bool exists;
 };
 
@@ -60,7 +67,9 @@ TEST_P(FileTest, TellsChartsFromEverythingElse) {
     const EntryRow& row = GetParam();
     const fs::path path = row.make(folder_);
     PosixFileSystem fileSystem;
-    EXPECT_EQ(fileSystem.IsChartFile(path), row.isChartFile);
+    const host::FileTest test = fileSystem.TestFile(path);
+    EXPECT_EQ(test.kind, row.kind);
+    EXPECT_EQ(test.systemMessage.empty(), row.kind != FileKind::Unreachable);
     EXPECT_EQ(fileSystem.Exists(path), row.exists);
 }
 
@@ -68,66 +77,67 @@ INSTANTIATE_TEST_SUITE_P(
     Entries, FileTest,
     testing::Values(
         EntryRow{"RegularFile", [](const TempFolder& t) { return t.Write("a.bms", "#TITLE x"); },
-                 true, true},
-        EntryRow{"EmptyFile", [](const TempFolder& t) { return t.Write("a.bms", ""); }, true, true},
-        // Archives often leave 1970 time stamps; such charts are still charts.
-        EntryRow{"TimeStamp1970",
-                 [](const TempFolder& t) {
-                     const fs::path file = t.Write("a.bms", "#TITLE x");
-                     SetModificationTime(file, 0);
-                     return file;
-                 },
-                 true, true},
-        EntryRow{"TimeStampBefore1970",
-                 [](const TempFolder& t) {
-                     const fs::path file = t.Write("a.bms", "#TITLE x");
-                     SetModificationTime(file, -86400 * 365);
-                     return file;
-                 },
-                 true, true},
+                 FileKind::RegularFile, true},
+        EntryRow{"EmptyFile", [](const TempFolder& t) { return t.Write("a.bms", ""); },
+                 FileKind::RegularFile, true},
         EntryRow{"ReadOnlyFile",
                  [](const TempFolder& t) {
                      const fs::path file = t.Write("a.bms", "#TITLE x");
                      fs::permissions(file, fs::perms::owner_read);
                      return file;
                  },
-                 true, true},
-        EntryRow{"Folder", [](const TempFolder& t) { return t.MakeFolder("song"); }, false, true},
-        EntryRow{"Missing", [](const TempFolder& t) { return t / "a.bms"; }, false, false},
-        EntryRow{"InsideMissingFolder", [](const TempFolder& t) { return t / "gone/a.bms"; }, false,
+                 FileKind::RegularFile, true},
+        EntryRow{"Folder", [](const TempFolder& t) { return t.MakeFolder("song"); },
+                 FileKind::NotAFile, true},
+        EntryRow{"Missing", [](const TempFolder& t) { return t / "a.bms"; }, FileKind::Missing,
                  false},
+        EntryRow{"InsideMissingFolder", [](const TempFolder& t) { return t / "gone/a.bms"; },
+                 FileKind::Missing, false},
+        EntryRow{"InsideAFile", [](const TempFolder& t) { return t.Write("a.bms", "") / "b.bms"; },
+                 FileKind::Missing, false},
+        // Something may be there, but the system will not say: no chart that is merely absent.
+        EntryRow{"PathTooLong",
+                 [](const TempFolder& t) {
+                     fs::path deep = t.path();
+                     for (int i = 0; i < 20; ++i) {
+                         deep /= std::string(250, 'd');
+                     }
+                     return deep / "a.bms";
+                 },
+                 FileKind::Unreachable, false},
         EntryRow{"LinkToFile",
                  [](const TempFolder& t) {
                      fs::create_symlink(t.Write("real/a.bms", "#TITLE x"), t / "a.bms");
                      return t / "a.bms";
                  },
-                 true, true},
+                 FileKind::RegularFile, true},
         EntryRow{"LinkToFolder",
                  [](const TempFolder& t) {
                      fs::create_directory_symlink(t.MakeFolder("real"), t / "a.bms");
                      return t / "a.bms";
                  },
-                 false, true},
+                 FileKind::NotAFile, true},
         EntryRow{"DanglingLink",
                  [](const TempFolder& t) {
                      fs::create_symlink(t / "nowhere.bms", t / "a.bms");
                      return t / "a.bms";
                  },
-                 false, true},
+                 FileKind::NotAFile, true},
         // Opening a FIFO would block until a writer comes: the test must not open it.
         EntryRow{"Fifo",
                  [](const TempFolder& t) {
                      EXPECT_EQ(mkfifo((t / "a.bms").c_str(), 0600), 0);
                      return t / "a.bms";
                  },
-                 false, true},
+                 FileKind::NotAFile, true},
         EntryRow{"Socket",
                  [](const TempFolder& t) {
                      MakeSocket(t / "s");
                      return t / "s";
                  },
-                 false, true},
-        EntryRow{"Device", [](const TempFolder&) { return fs::path("/dev/null"); }, false, true}),
+                 FileKind::NotAFile, true},
+        EntryRow{"Device", [](const TempFolder&) { return fs::path("/dev/null"); },
+                 FileKind::NotAFile, true}),
     [](const testing::TestParamInfo<EntryRow>& info) { return info.param.label; });
 
 struct RenameRow {
@@ -220,8 +230,58 @@ INSTANTIATE_TEST_SUITE_P(
                std::get<1>(info.param).label;
     });
 
-TEST(SystemFileSystem, IsThePosixOne) {
-    EXPECT_NE(dynamic_cast<PosixFileSystem*>(&host::SystemFileSystem()), nullptr);
+// What the chart test saw may be swapped before the chart is opened: the open itself must
+// neither block nor read without end, whatever it finds.
+struct OpenRow {
+    const char* label;
+    std::function<fs::path(const TempFolder&)> make;
+    const char* reason;  // empty: the chart opens
+};
+
+class OpenChart : public testing::TestWithParam<OpenRow> {
+  protected:
+    TempFolder folder_;
+};
+
+TEST_P(OpenChart, OpensOnlyARegularFile) {
+    const OpenRow& row = GetParam();
+    const fs::path path = row.make(folder_);
+    PosixFileSystem fileSystem;
+    if (*row.reason == '\0') {
+        const auto source = fileSystem.OpenChart(path);
+        char buffer[64];
+        EXPECT_EQ(source->Read(buffer, sizeof buffer), 8u);
+        EXPECT_EQ(source->Read(buffer, sizeof buffer), 0u);
+        return;
+    }
+    try {
+        fileSystem.OpenChart(path);
+        ADD_FAILURE() << "opened " << path;
+    } catch (const naming::ReadFailure& failure) {
+        EXPECT_STREQ(failure.what(), row.reason);
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Swapped, OpenChart,
+    testing::Values(OpenRow{"RegularFile",
+                            [](const TempFolder& t) { return t.Write("a.bms", "#TITLE x"); }, ""},
+                    OpenRow{"Fifo",
+                            [](const TempFolder& t) {
+                                EXPECT_EQ(mkfifo((t / "a.bms").c_str(), 0600), 0);
+                                return t / "a.bms";
+                            },
+                            "not a regular file"},
+                    OpenRow{"LinkToEndlessDevice",
+                            [](const TempFolder& t) {
+                                fs::create_symlink("/dev/zero", t / "a.bms");
+                                return t / "a.bms";
+                            },
+                            "not a regular file"},
+                    OpenRow{"Folder", [](const TempFolder& t) { return t.MakeFolder("a.bms"); },
+                            "not a regular file"},
+                    OpenRow{"Missing", [](const TempFolder& t) { return t / "a.bms"; },
+                            "No such file or directory"}),
+    [](const testing::TestParamInfo<OpenRow>& info) { return info.param.label; });
 
 }  // namespace

@@ -2,6 +2,8 @@
 // early stop and the charts that cannot be read.
 #include "naming/bms_header.h"
 
+#include "naming/byte_source.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -239,35 +241,43 @@ class ScanExtentTest : public testing::Test {
 
 TEST_F(ScanExtentTest, HeaderInFirstKilobyteCostsOneBlockOfLargeChart) {
     std::string chart = kFourLines + Repeat("#00111:01020304\r\n", 500 * 1024 / 17);
-    naming::TBmsScan scan = naming::ScanBmsHeader(folder_.Write("chart.bms", chart));
+    naming::TBmsScan scan = naming::ScanBmsHeaderBytes(chart);
     EXPECT_LE(scan.bytesRead, naming::kFirstReadBytes);
     ExpectHeader(scan.header, {"a", "g", "t", "3", k3});
 }
 
 TEST_F(ScanExtentTest, MissingValueReadsToTheEnd) {
     std::string chart = "#ARTIST a\r\n" + Repeat("#00111:01020304\r\n", 20000);
-    naming::TBmsScan scan = naming::ScanBmsHeader(folder_.Write("chart.bms", chart));
+    naming::TBmsScan scan = naming::ScanBmsHeaderBytes(chart);
     EXPECT_EQ(scan.bytesRead, chart.size());
 }
 
-TEST_F(ScanExtentTest, BytesInMemoryScanLikeTheFile) {
-    std::string chart = Filler(5000) + "\r\n" + kFourLines + Filler(90000);
-    naming::TBmsScan fromFile = naming::ScanBmsHeader(folder_.Write("chart.bms", chart));
-    naming::TBmsScan fromBytes = naming::ScanBmsHeaderBytes(chart);
-    ExpectHeader(fromBytes.header, fromFile.header);
-    EXPECT_EQ(fromBytes.bytesRead, fromFile.bytesRead);
-}
+// A source that hands out its bytes a few at a time, as a slow pipe or a network share might.
+class TricklingSource final : public naming::ByteSource {
+  public:
+    TricklingSource(std::string_view bytes, std::size_t piece) : rest_(bytes), piece_(piece) {}
 
-// A caller that has already found the chart to be a regular file skips the look-up; the scan
-// must then find the end by reading, for a chart shorter than a block and one without a header.
-TEST_F(ScanExtentTest, KnownFileScansLikeLookedUpFile) {
-    const std::string charts[] = {kFourLines, "#ARTIST a\r\n" + Filler(200000)};
-    for (const std::string& chart : charts) {
-        const std::filesystem::path file = folder_.Write("chart.bms", chart);
-        naming::TBmsScan lookedUp = naming::ScanBmsHeader(file);
-        naming::TBmsScan known = naming::ScanBmsHeader(file, naming::ChartCheck::KnownFile);
-        ExpectHeader(known.header, lookedUp.header);
-        EXPECT_EQ(known.bytesRead, lookedUp.bytesRead);
+    std::size_t Read(char* buffer, std::size_t size) override {
+        const std::size_t count = std::min({size, piece_, rest_.size()});
+        std::copy_n(rest_.data(), count, buffer);
+        rest_.remove_prefix(count);
+        return count;
+    }
+
+  private:
+    std::string_view rest_;
+    std::size_t piece_;
+};
+
+// Line ends split across two reads (a CR at the end of one, its LF at the start of the next)
+// must give the same lines as the whole chart at once.
+TEST_F(ScanExtentTest, ShortReadsScanLikeTheWholeChart) {
+    const std::string chart = "#ARTIST a\r\n#GENRE g\r\r\n#TITLE t\r\n#PLAYLEVEL 3\r\n";
+    const naming::TBmsScan whole = naming::ScanBmsHeaderBytes(chart);
+    for (std::size_t piece = 1; piece <= 7; ++piece) {
+        TricklingSource source(chart, piece);
+        SCOPED_TRACE("pieces of " + std::to_string(piece) + " bytes");
+        ExpectHeader(naming::ScanBmsHeader(source).header, whole.header);
     }
 }
 

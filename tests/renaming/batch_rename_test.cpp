@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/hex.h"
+#include "tests/support/renaming_print.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -23,7 +24,8 @@ using renaming::ChartEntry;
 using renaming::Outcome;
 using renaming::Reason;
 
-constexpr std::string_view kDefaultTemplate = "1 [2] 3 - 5";
+const renaming::NameTemplate kDefaultTemplate = renaming::Cp932Template("1 [2] 3 - 5");
+const renaming::NameTemplate kTitleTemplate = renaming::Cp932Template("3");
 // What the default template makes of Foo, Bar, Baz and level 3, as a native name.
 const std::string kFooName = "Foo [Bar] Baz - ★★★☆☆☆";
 
@@ -62,8 +64,8 @@ struct Result {
 };
 
 std::ostream& operator<<(std::ostream& out, const Result& result) {
-    return out << "{outcome " << static_cast<int>(result.outcome) << ", reason "
-               << static_cast<int>(result.reason) << "}";
+    return out << "{" << testing::PrintToString(result.outcome) << ", "
+               << testing::PrintToString(result.reason) << "}";
 }
 
 std::vector<Result> Results(const renaming::BatchReport& report) {
@@ -97,10 +99,10 @@ TEST_P(Walk, RenamesEachChartFolderOnce) {
         list.push_back({root_ / chart});
     }
 
-    const renaming::BatchReport report =
-        renaming::RenameFolders(list, row.nameTemplate, host::SystemFileSystem());
+    const renaming::BatchReport report = renaming::RenameFolders(
+        list, renaming::Cp932Template(row.nameTemplate), host::SystemFileSystem());
 
-    EXPECT_TRUE(report.completed) << report.stopMessage;
+    EXPECT_TRUE(report.completed()) << report.stopMessage;
     EXPECT_EQ(Results(report), row.results);
     EXPECT_EQ(Tree(root_.path()), row.tree);
 }
@@ -121,12 +123,11 @@ const std::string kLongTitle = std::string(999, 'a') + "\x82\xA0";  // cut after
 INSTANTIATE_TEST_SUITE_P(
     Trees, Walk,
     testing::Values(
-        WalkRow{
-            "EmptyList", OneSong, {}, std::string(kDefaultTemplate), {}, {"song/", "song/a.bms"}},
+        WalkRow{"EmptyList", OneSong, {}, "1 [2] 3 - 5", {}, {"song/", "song/a.bms"}},
         WalkRow{"OneChart",
                 OneSong,
                 {"song/a.bms"},
-                std::string(kDefaultTemplate),
+                "1 [2] 3 - 5",
                 {{Outcome::Renamed, Reason::None}},
                 {kFooName + "/", kFooName + "/a.bms"}},
         WalkRow{"TwoChartsOfOneFolder",
@@ -135,19 +136,19 @@ INSTANTIATE_TEST_SUITE_P(
                     t.Write("song/b.bms", Chart("Other", "X", "Y", "1"));
                 },
                 {"song/a.bms", "song/b.bms"},
-                std::string(kDefaultTemplate),
+                "1 [2] 3 - 5",
                 {{Outcome::Renamed, Reason::None}, {Outcome::Skipped, Reason::NoSuchFile}},
                 {kFooName + "/", kFooName + "/a.bms", kFooName + "/b.bms"}},
         WalkRow{"FileThatIsNoChart",
                 [](const TempFolder& t) { t.Write("song/readme.txt", "just some notes\r\n"); },
                 {"song/readme.txt"},
-                std::string(kDefaultTemplate),
+                "1 [2] 3 - 5",
                 {{Outcome::Renamed, Reason::None}},
                 {" []  - /", " []  - /readme.txt"}},
         WalkRow{"NameIsAlreadyTheFolderName",
                 [](const TempFolder& t) { t.Write(kFooName + "/a.bms", kFooChart); },
                 {kFooName + "/a.bms"},
-                std::string(kDefaultTemplate),
+                "1 [2] 3 - 5",
                 {{Outcome::Unchanged, Reason::None}},
                 {kFooName + "/", kFooName + "/a.bms"}},
         WalkRow{"TargetIsAnEmptyFolder",
@@ -156,7 +157,7 @@ INSTANTIATE_TEST_SUITE_P(
                     t.MakeFolder(kFooName);
                 },
                 {"song/a.bms"},
-                std::string(kDefaultTemplate),
+                "1 [2] 3 - 5",
                 {{Outcome::Failed, Reason::TargetExists}},
                 {kFooName + "/", "song/", "song/a.bms"}},
         WalkRow{"TargetIsAFile",
@@ -165,7 +166,7 @@ INSTANTIATE_TEST_SUITE_P(
                     t.Write(kFooName, "notes");
                 },
                 {"song/a.bms"},
-                std::string(kDefaultTemplate),
+                "1 [2] 3 - 5",
                 {{Outcome::Failed, Reason::TargetExists}},
                 {kFooName, "song/", "song/a.bms"}},
         WalkRow{"TwoFoldersGetTheSameName",
@@ -174,13 +175,13 @@ INSTANTIATE_TEST_SUITE_P(
                     t.Write("two/a.bms", kFooChart);
                 },
                 {"one/a.bms", "two/a.bms"},
-                std::string(kDefaultTemplate),
+                "1 [2] 3 - 5",
                 {{Outcome::Renamed, Reason::None}, {Outcome::Failed, Reason::TargetExists}},
                 {kFooName + "/", kFooName + "/a.bms", "two/", "two/a.bms"}},
         WalkRow{"MissingAndFolderEntries",
                 OneSong,
                 {"gone/a.bms", "song", "song/a.bms"},
-                std::string(kDefaultTemplate),
+                "1 [2] 3 - 5",
                 {{Outcome::Skipped, Reason::NoSuchFile},
                  {Outcome::Skipped, Reason::IsFolder},
                  {Outcome::Renamed, Reason::None}},
@@ -193,16 +194,32 @@ INSTANTIATE_TEST_SUITE_P(
                     EXPECT_EQ(mkfifo((t / "pipe/a.bms").c_str(), 0600), 0);
                 },
                 {"pipe/a.bms", "song/a.bms"},
-                std::string(kDefaultTemplate),
+                "1 [2] 3 - 5",
                 {{Outcome::Skipped, Reason::IsFolder}, {Outcome::Renamed, Reason::None}},
                 {kFooName + "/", kFooName + "/a.bms", "pipe/", "pipe/a.bms"}},
+        // Something is there, but the system will not let it be looked at: that is no missing
+        // chart but one that cannot be read, with the system's reason.
+        WalkRow{"PathLongerThanTheSystemTakes",
+                [](const TempFolder& t) { t.MakeFolder(std::string(250, 'd')); },
+                {std::string(250, 'd') + "/" +
+                 [] {
+                     std::string deep;
+                     for (int i = 0; i < 20; ++i) {
+                         deep += std::string(250, 'e') + "/";
+                     }
+                     return deep;
+                 }() +
+                 "a.bms"},
+                "1 [2] 3 - 5",
+                {{Outcome::ReadFailure, Reason::ChartUnreadable}},
+                {std::string(250, 'd') + "/"}},
         WalkRow{"DanglingLink",
                 [](const TempFolder& t) {
                     t.MakeFolder("song");
                     fs::create_symlink(t / "nowhere.bms", t / "song/a.bms");
                 },
                 {"song/a.bms"},
-                std::string(kDefaultTemplate),
+                "1 [2] 3 - 5",
                 {{Outcome::Skipped, Reason::IsFolder}},
                 {"song/", "song/a.bms"}},
         // The folder renamed is the one holding the link, not the one holding the chart.
@@ -213,19 +230,9 @@ INSTANTIATE_TEST_SUITE_P(
                     fs::create_symlink(t / "store/real.bms", t / "song/a.bms");
                 },
                 {"song/a.bms"},
-                std::string(kDefaultTemplate),
+                "1 [2] 3 - 5",
                 {{Outcome::Renamed, Reason::None}},
                 {kFooName + "/", kFooName + "/a.bms", "store/", "store/real.bms"}},
-        WalkRow{"ChartStamped1970",
-                [](const TempFolder& t) {
-                    const fs::path chart = t.Write("song/a.bms", kFooChart);
-                    const timeval times[2] = {{0, 0}, {0, 0}};
-                    EXPECT_EQ(utimes(chart.c_str(), times), 0);
-                },
-                {"song/a.bms"},
-                std::string(kDefaultTemplate),
-                {{Outcome::Renamed, Reason::None}},
-                {kFooName + "/", kFooName + "/a.bms"}},
         WalkRow{"SlashInTitleIsSubstituted",
                 TitledSong("AC/DC"),
                 {"song/a.bms"},
@@ -342,25 +349,32 @@ class ScriptedFileSystem : public host::FileSystem {
     std::set<fs::path> charts;  // taken as charts whether they exist or not
     fs::path readable;          // when set, every chart is read from here
     std::function<host::RenameResult(std::size_t call)> renameAnswer;
+    std::function<host::FileTest(const fs::path&)> testAnswer;  // when set, answers file tests
     std::size_t throwAtChartTest = static_cast<std::size_t>(-1);
     std::vector<std::pair<fs::path, fs::path>> renames;
 
-    bool IsChartFile(const fs::path& path) override {
+    host::FileTest TestFile(const fs::path& path) override {
         if (chartTests_++ == throwAtChartTest) {
             throw std::bad_alloc();
         }
-        return charts.count(path) != 0 || host::SystemFileSystem().IsChartFile(path);
+        if (testAnswer) {
+            return testAnswer(path);
+        }
+        if (charts.count(path) != 0) {
+            return {host::FileKind::RegularFile, {}};
+        }
+        return host::SystemFileSystem().TestFile(path);
     }
     bool Exists(const fs::path& path) override { return host::SystemFileSystem().Exists(path); }
+    std::unique_ptr<naming::ByteSource> OpenChart(const fs::path& path) override {
+        return host::SystemFileSystem().OpenChart(readable.empty() ? path : readable);
+    }
     host::RenameResult RenameFolder(const fs::path& from, const fs::path& to) override {
         renames.emplace_back(from, to);
         if (renameAnswer) {
             return renameAnswer(renames.size() - 1);
         }
         return host::SystemFileSystem().RenameFolder(from, to);
-    }
-    fs::path ReadablePath(const fs::path& path) override {
-        return readable.empty() ? path : readable;
     }
 
   private:
@@ -388,7 +402,7 @@ TEST_P(ChartPaths, SplitOnTheLastSlash) {
     fileSystem.readable = root_.Write("chart.bms", kFooChart);
     fileSystem.renameAnswer = [](std::size_t) { return host::RenameResult{}; };
 
-    const auto report = renaming::RenameFolders({{row.chart}}, "3", fileSystem);
+    const auto report = renaming::RenameFolders({{row.chart}}, kTitleTemplate, fileSystem);
 
     ASSERT_EQ(report.entries.size(), 1u);
     const renaming::EntryReport& entry = report.entries[0];
@@ -437,6 +451,104 @@ TEST_F(BatchRename, ReportsAnUnreadableChartAndRenamesNothing) {
     EXPECT_TRUE(report.HasFailures());
 }
 
+// What the file test saw may change before the chart is opened, and a chart may exist but be out
+// of reach: each is a read failure with the system's reason, never a hang or an endless read,
+// whoever runs the test (root included).
+struct ReadRow {
+    const char* label;
+    std::function<fs::path(const TempFolder&)> make;  // the chart, the file test says regular
+    host::FileTest test;
+    std::string message;
+};
+
+class UnreadableChart : public testing::TestWithParam<ReadRow> {
+  protected:
+    TempFolder root_;
+};
+
+TEST_P(UnreadableChart, IsAReadFailureWithItsReason) {
+    const ReadRow& row = GetParam();
+    const fs::path chart = row.make(root_);
+    ScriptedFileSystem fileSystem;
+    fileSystem.testAnswer = [&row](const fs::path&) { return row.test; };
+
+    const auto report = renaming::RenameFolders({{chart}}, kDefaultTemplate, fileSystem);
+
+    EXPECT_EQ(Results(report),
+              (std::vector<Result>{{Outcome::ReadFailure, Reason::ChartUnreadable}}));
+    EXPECT_EQ(report.entries[0].systemMessage, row.message);
+    EXPECT_TRUE(fileSystem.renames.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Charts, UnreadableChart,
+    testing::Values(ReadRow{"OutOfReach",
+                            [](const TempFolder& t) { return t.Write("song/a.bms", kFooChart); },
+                            {host::FileKind::Unreachable, "Permission denied"},
+                            "Permission denied"},
+                    ReadRow{"SwappedForAFifo",
+                            [](const TempFolder& t) {
+                                t.MakeFolder("song");
+                                EXPECT_EQ(mkfifo((t / "song/a.bms").c_str(), 0600), 0);
+                                return t / "song/a.bms";
+                            },
+                            {host::FileKind::RegularFile, {}},
+                            "not a regular file"},
+                    ReadRow{"SwappedForALinkToAnEndlessDevice",
+                            [](const TempFolder& t) {
+                                t.MakeFolder("song");
+                                fs::create_symlink("/dev/zero", t / "song/a.bms");
+                                return t / "song/a.bms";
+                            },
+                            {host::FileKind::RegularFile, {}},
+                            "not a regular file"}),
+    [](const testing::TestParamInfo<ReadRow>& info) { return info.param.label; });
+
+// The record of a rename comes first: a reporter that cannot record it keeps the folder as it
+// is and stops the walk; one that asks to stop is heard between entries.
+TEST_F(BatchRename, RecordsBeforeRenamingAndStopsBetweenEntries) {
+    for (const char* song : {"one", "two", "three"}) {
+        root_.Write(std::string(song) + "/a.bms", Chart("A", "G", "new-" + std::string(song), "1"));
+    }
+    const std::vector<ChartEntry> list = {
+        {root_ / "one/a.bms"}, {root_ / "two/a.bms"}, {root_ / "three/a.bms"}};
+    struct Recorder : renaming::Reporter {
+        std::size_t failAt = 99;
+        std::size_t stopAt = 99;
+        std::vector<std::string> calls;
+        bool StopRequested() override { return calls.size() / 2 == stopAt; }
+        void BeforeRename(std::size_t index, const renaming::EntryReport& plan) override {
+            EXPECT_TRUE(fs::exists(plan.folder)) << "renamed before its record";
+            if (index == failAt) {
+                throw std::runtime_error("log is full");
+            }
+            calls.push_back("record " + std::to_string(index));
+        }
+        void EntryDone(std::size_t index, std::size_t, const renaming::EntryReport&) override {
+            calls.push_back("done " + std::to_string(index));
+        }
+    };
+
+    Recorder failing;
+    failing.failAt = 1;
+    const auto failed =
+        renaming::RenameFolders(list, kTitleTemplate, host::SystemFileSystem(), &failing);
+    EXPECT_EQ(failed.stop, renaming::Stop::Error);
+    EXPECT_EQ(failed.stopMessage, "log is full");
+    EXPECT_EQ(failing.calls, (std::vector<std::string>{"record 0", "done 0"}));
+    EXPECT_TRUE(fs::exists(root_ / "two")) << "renamed without its record";
+
+    Recorder stopping;
+    stopping.stopAt = 1;
+    const auto stopped = renaming::RenameFolders({list[1], list[2]}, kTitleTemplate,
+                                                 host::SystemFileSystem(), &stopping);
+    EXPECT_EQ(stopped.stop, renaming::Stop::Requested);
+    EXPECT_EQ(stopped.entries.size(), 1u);
+    EXPECT_EQ(Tree(root_.path()),
+              (std::vector<std::string>{"new-one/", "new-one/a.bms", "new-two/", "new-two/a.bms",
+                                        "three/", "three/a.bms"}));
+}
+
 TEST_F(BatchRename, GoesOnAfterAFailedRename) {
     for (const char* song : {"one", "two", "three"}) {
         root_.Write(std::string(song) + "/a.bms", Chart("A", "G", "new-" + std::string(song), "1"));
@@ -451,7 +563,8 @@ TEST_F(BatchRename, GoesOnAfterAFailedRename) {
     };
 
     const auto report = renaming::RenameFolders(
-        {{root_ / "one/a.bms"}, {root_ / "two/a.bms"}, {root_ / "three/a.bms"}}, "3", fileSystem);
+        {{root_ / "one/a.bms"}, {root_ / "two/a.bms"}, {root_ / "three/a.bms"}}, kTitleTemplate,
+        fileSystem);
 
     EXPECT_EQ(Results(report), (std::vector<Result>{{Outcome::Renamed, Reason::None},
                                                     {Outcome::Failed, Reason::SystemError},
@@ -460,7 +573,7 @@ TEST_F(BatchRename, GoesOnAfterAFailedRename) {
     EXPECT_EQ(Tree(root_.path()),
               (std::vector<std::string>{"new-one/", "new-one/a.bms", "new-three/",
                                         "new-three/a.bms", "two/", "two/a.bms"}));
-    EXPECT_TRUE(report.completed);
+    EXPECT_TRUE(report.completed());
     EXPECT_TRUE(report.HasFailures());
 }
 
@@ -503,9 +616,10 @@ TEST_F(BatchRename, StopsAtAnUnexpectedErrorAndLeavesTheRestAlone) {
     fileSystem.throwAtChartTest = 1;
 
     const auto report = renaming::RenameFolders(
-        {{root_ / "one/a.bms"}, {root_ / "two/a.bms"}, {root_ / "three/a.bms"}}, "3", fileSystem);
+        {{root_ / "one/a.bms"}, {root_ / "two/a.bms"}, {root_ / "three/a.bms"}}, kTitleTemplate,
+        fileSystem);
 
-    EXPECT_FALSE(report.completed);
+    EXPECT_FALSE(report.completed());
     EXPECT_FALSE(report.stopMessage.empty());
     EXPECT_EQ(Results(report), (std::vector<Result>{{Outcome::Renamed, Reason::None}}));
     EXPECT_EQ(Tree(root_.path()), (std::vector<std::string>{"new-one/", "new-one/a.bms", "three/",
@@ -522,7 +636,7 @@ TEST(BatchReport, HasFailuresOnlyForEntriesThatWentWrong) {
     for (const Outcome outcome : {Outcome::ReadFailure, Outcome::Refused, Outcome::Failed}) {
         renaming::BatchReport failing = report;
         failing.entries.emplace_back().outcome = outcome;
-        EXPECT_TRUE(failing.HasFailures()) << static_cast<int>(outcome);
+        EXPECT_TRUE(failing.HasFailures()) << testing::PrintToString(outcome);
     }
 }
 

@@ -1,5 +1,5 @@
 // The output line format: every field escapes to a tab- and line-free text and parses back.
-#include "cli/log_format.h"
+#include "renaming/log_format.h"
 
 #include <gtest/gtest.h>
 
@@ -7,11 +7,11 @@
 
 namespace {
 
-using cli::EscapeField;
-using cli::FormatLine;
-using cli::LogLine;
-using cli::ParseLine;
-using cli::UnescapeField;
+using renaming::EscapeField;
+using renaming::FormatLine;
+using renaming::LogLine;
+using renaming::ParseLine;
+using renaming::UnescapeField;
 
 std::string Hex(std::string_view bytes) {
     static const char kDigits[] = "0123456789ABCDEF";

@@ -1,0 +1,36 @@
+// A whole folder tree as one comparable text, for tests that must show a tree left exactly as it
+// was.
+#pragma once
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+// Every entry under root, one line each: its relative path, its kind, and a file's bytes or a
+// link's target; sorted, so two listings compare equal exactly when the trees are the same.
+inline std::string Listing(const std::filesystem::path& root) {
+    std::vector<std::string> lines;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+        std::string line = entry.path().lexically_relative(root).string();
+        const std::filesystem::file_status status = entry.symlink_status();
+        if (std::filesystem::is_symlink(status)) {
+            line += " -> " + std::filesystem::read_symlink(entry.path()).string();
+        } else if (std::filesystem::is_directory(status)) {
+            line += "/";
+        } else if (std::filesystem::is_regular_file(status)) {
+            std::ifstream file(entry.path(), std::ios::binary);
+            line += " = " + std::string(std::istreambuf_iterator<char>(file), {});
+        } else {
+            line += " (special)";
+        }
+        lines.push_back(std::move(line));
+    }
+    std::sort(lines.begin(), lines.end());
+    std::string listing;
+    for (const std::string& line : lines)
+        listing += line + "\n";
+    return listing;
+}
