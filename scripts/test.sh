@@ -36,13 +36,14 @@ status=0
 step() { echo; echo "==> $*"; }
 
 step "Build and test everything"
-cmake -S "$root" -B "$out/test" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBFR_WERROR=$werror >/dev/null
+cmake -S "$root" -B "$out/test" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBFR_WERROR=$werror \
+    -DBFR_BUILD_TESTS=ON -DBFR_BUILD_BENCH=ON >/dev/null
 cmake --build "$out/test" --parallel "$jobs"
 run_ctest "$out/test" || status=1
 
 step "Qt-free layers under AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake -S "$root" -B "$out/sanitize" -DCMAKE_BUILD_TYPE=Debug -DBFR_WERROR=$werror \
-    -DBFR_BUILD_WINDOW=OFF -DBFR_BUILD_BENCH=OFF \
+    -DBFR_BUILD_WINDOW=OFF -DBFR_BUILD_TESTS=ON -DBFR_BUILD_BENCH=OFF \
     -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer" \
     >/dev/null
 cmake --build "$out/sanitize" --parallel "$jobs"

@@ -1,10 +1,13 @@
 // Times the batch rename of 10,000 and 20,000 chart folders against the floor of the same
 // system calls made directly (stat, open/read/close of the first block, rename per folder), in
-// one run, on fresh trees each round, and prints the figures and their ratios.
+// one run, on fresh trees each round, and prints the figures and their ratios. With --cli PROGRAM
+// it also times the command line as a whole process, the way a script runs it: the list on
+// standard input, the log to a file.
 #include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -23,7 +26,7 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-constexpr std::string_view kTemplate = "1 [2] 3 - 5";
+const renaming::NameTemplate kTemplate = renaming::MakeNameTemplate("1 [2] 3 - 5");
 constexpr std::size_t kBlockBytes = 4096;
 
 // A realistic chart: the four header lines first, then a body of definitions.
@@ -88,6 +91,39 @@ double RunBatch(const Tree& tree) {
     return seconds;
 }
 
+// The command line renaming the tree as one process: `PROGRAM --apply - <list >log`.
+double RunProcess(const Tree& tree, const std::string& program) {
+    const fs::path list = tree.root.string() + ".list";
+    const fs::path log = tree.root.string() + ".log";
+    {
+        std::ofstream out(list, std::ios::binary);
+        for (const fs::path& chart : tree.charts) {
+            out << chart.native() << '\n';
+        }
+    }
+    sync();
+    const auto start = Clock::now();
+    const pid_t child = fork();
+    if (child == 0) {
+        const int in = open(list.c_str(), O_RDONLY);
+        const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(in, STDIN_FILENO);
+        dup2(out, STDOUT_FILENO);
+        execl(program.c_str(), program.c_str(), "--apply", "-", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::cerr << program << " failed with status " << status << "\n";
+        std::exit(1);
+    }
+    fs::remove(list);
+    fs::remove(log);
+    return seconds;
+}
+
 // The system calls the batch cannot avoid, made directly.
 double RunFloor(const Tree& tree) {
     char block[kBlockBytes];
@@ -126,25 +162,37 @@ Timing Summarise(std::vector<double> values) {
 struct Figures {
     Timing batch;
     Timing floor;
+    Timing process;  // only with a program
 };
 
 // Rounds alternate which side runs first, so neither gains from the other's warm caches.
-Figures Measure(const fs::path& base, std::size_t count, int rounds) {
-    std::vector<double> batch, floor;
+Figures Measure(const fs::path& base, std::size_t count, int rounds, const std::string& program) {
+    std::vector<double> batch, floor, process;
     for (int round = 0; round < rounds; ++round) {
         const Tree forBatch = MakeTree(base / "batch", count);
         const Tree forFloor = MakeTree(base / "floor", count);
+        const Tree forProcess = program.empty() ? Tree{} : MakeTree(base / "process", count);
         if (round % 2 == 0) {
             batch.push_back(RunBatch(forBatch));
             floor.push_back(RunFloor(forFloor));
+            if (!program.empty()) {
+                process.push_back(RunProcess(forProcess, program));
+            }
         } else {
+            if (!program.empty()) {
+                process.push_back(RunProcess(forProcess, program));
+            }
             floor.push_back(RunFloor(forFloor));
             batch.push_back(RunBatch(forBatch));
         }
         fs::remove_all(forBatch.root);
         fs::remove_all(forFloor.root);
+        if (!program.empty()) {
+            fs::remove_all(forProcess.root);
+        }
     }
-    return {Summarise(batch), Summarise(floor)};
+    return {Summarise(batch), Summarise(floor),
+            process.empty() ? Timing{0, 0} : Summarise(process)};
 }
 
 }  // namespace
@@ -152,11 +200,14 @@ Figures Measure(const fs::path& base, std::size_t count, int rounds) {
 int main(int argc, char** argv) {
     int rounds = 5;
     fs::path dir = fs::temp_directory_path();
+    std::string program;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (std::strcmp(argv[i], "--rounds") == 0) {
             rounds = std::max(1, std::atoi(argv[i + 1]));
         } else if (std::strcmp(argv[i], "--dir") == 0) {
             dir = argv[i + 1];
+        } else if (std::strcmp(argv[i], "--cli") == 0) {
+            program = fs::absolute(argv[i + 1]).string();
         }
     }
     std::string pattern = (dir / "bfr-bench-XXXXXX").string();
@@ -166,8 +217,8 @@ int main(int argc, char** argv) {
     }
     const fs::path base = pattern;
 
-    const Figures small = Measure(base, 10000, rounds);
-    const Figures large = Measure(base, 20000, rounds);
+    const Figures small = Measure(base, 10000, rounds, program);
+    const Figures large = Measure(base, 20000, rounds, program);
     fs::remove_all(base);
 
     std::printf("%d rounds in %s; times in ms, fastest round (median round)\n", rounds,
@@ -182,6 +233,18 @@ int main(int argc, char** argv) {
     std::printf("20,000 / 10,000: batch %.2f (%.2f), floor %.2f (%.2f)\n",
                 large.batch.best / small.batch.best, large.batch.median / small.batch.median,
                 large.floor.best / small.floor.best, large.floor.median / small.floor.median);
-    std::printf("bars: batch / floor at most 1.3 at 10,000; batch 20,000 / 10,000 at most 2.2\n");
+    if (!program.empty()) {
+        std::printf("%-8s %20s %16s\n", "folders", "whole process", "process / floor");
+        for (const auto& [count, figures] : {std::pair{10000, small}, std::pair{20000, large}}) {
+            std::printf("%-8d %9.1f (%8.1f) %6.2f (%6.2f)\n", count, figures.process.best * 1e3,
+                        figures.process.median * 1e3, figures.process.best / figures.floor.best,
+                        figures.process.median / figures.floor.median);
+        }
+        std::printf("20,000 / 10,000: whole process %.2f (%.2f)\n",
+                    large.process.best / small.process.best,
+                    large.process.median / small.process.median);
+    }
+    std::printf("bars: batch (and whole process) / floor at most 1.3 at 10,000; 20,000 / 10,000 "
+                "at most 2.2\n");
     return 0;
 }
