@@ -28,6 +28,27 @@ std::size_t FindSingleByte(const std::string& name, std::size_t from, char reser
     return kNotFound;
 }
 
+// True when name holds a reserved character outside its double-byte characters: most names hold
+// none, and one pass over them settles it.
+bool HoldsReservedChar(std::string_view name) {
+    static constexpr auto kReserved = [] {
+        std::array<bool, 256> reserved{};
+        for (const TReservedChar& entry : ReservedCharTable) {
+            reserved[static_cast<unsigned char>(entry.reserved)] = true;
+        }
+        return reserved;
+    }();
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(name[i]);
+        if (IsLeadByte(byte)) {
+            ++i;
+        } else if (kReserved[byte]) {
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 std::string ReplaceCharAt(std::string_view text, std::string_view replacement,
@@ -50,6 +71,9 @@ std::string ReplaceCharAt(std::string_view text, std::string_view replacement,
 // whole name on every pass.
 std::string ReplaceReservedChars(std::string_view name) {
     std::string result(name);
+    if (!HoldsReservedChar(name)) {
+        return result;
+    }
     std::array<std::size_t, ReservedCharTable.size()> searchFrom{};
     std::array<bool, ReservedCharTable.size()> gone{};
     bool replaced = true;

@@ -28,11 +28,19 @@ int HexValue(char c) {
 
 }  // namespace
 
-std::string EscapeField(std::string_view bytes) {
-    std::string out;
-    out.reserve(bytes.size());
-    for (char c : bytes) {
+namespace {
+
+// Appends bytes to out with every backslash and control byte escaped.
+void AppendEscaped(std::string& out, std::string_view bytes) {
+    std::size_t plain = 0;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const char c = bytes[i];
         const auto byte = static_cast<unsigned char>(c);
+        if (c != '\\' && !IsControl(byte)) {
+            continue;
+        }
+        out.append(bytes.substr(plain, i - plain));
+        plain = i + 1;
         if (c == '\\') {
             out += "\\\\";
         } else if (c == '\t') {
@@ -41,14 +49,21 @@ std::string EscapeField(std::string_view bytes) {
             out += "\\n";
         } else if (c == '\r') {
             out += "\\r";
-        } else if (IsControl(byte)) {
+        } else {
             out += "\\x";
             out += kHex[byte >> 4];
             out += kHex[byte & 0x0F];
-        } else {
-            out += c;
         }
     }
+    out.append(bytes.substr(plain));
+}
+
+}  // namespace
+
+std::string EscapeField(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size());
+    AppendEscaped(out, bytes);
     return out;
 }
 
@@ -97,10 +112,13 @@ std::optional<std::string> UnescapeField(std::string_view field) {
 }
 
 std::string FormatLine(const LogLine& line) {
-    std::string out = EscapeField(line.outcome);
+    std::string out;
+    out.reserve(line.outcome.size() + line.chart.size() + line.folder.size() +
+                line.target.size() + line.reason.size() + 8);
+    AppendEscaped(out, line.outcome);
     for (const std::string* field : {&line.chart, &line.folder, &line.target, &line.reason}) {
         out += '\t';
-        out += EscapeField(*field);
+        AppendEscaped(out, *field);
     }
     return out;
 }
