@@ -15,6 +15,7 @@
 #include "host/input_file.h"
 #include "host/native_path.h"
 #include "host/stop_signals.h"
+#include "host/terminal.h"
 #include "naming/folder_name.h"
 #include "renaming/dry_run.h"
 #include "renaming/log_format.h"
@@ -198,9 +199,10 @@ void ReadChartLines(std::istream& in, Listed& listed) {
         if (line.find('\0') != std::string::npos)
             throw UsageError{"line " + std::to_string(number) +
                              " of standard input holds a NUL byte"};
-        auto path = host::PathFromBytes(line);
+        auto path = host::PathFromInputLine(line);
         if (!path)
-            throw UsageError{"line " + std::to_string(number) + " of standard input is not UTF-8"};
+            throw UsageError{"line " + std::to_string(number) +
+                             " of standard input is neither UTF-8 nor in the console's code page"};
         AddChart(listed, *path, line);
     }
 }

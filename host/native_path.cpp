@@ -5,7 +5,47 @@
 
 namespace host {
 
+std::string_view WithoutTrailingDotsAndBlanks(std::string_view name) {
+    const std::size_t end = name.find_last_not_of(". ");
+    return end == std::string_view::npos ? std::string_view() : name.substr(0, end + 1);
+}
+
+bool IsDeviceName(const NativeString& name) {
+    // The part before the first dot, its trailing blanks aside, is what Windows compares.
+    std::size_t end = name.find(NativeChar('.'));
+    if (end == NativeString::npos) {
+        end = name.size();
+    }
+    while (end > 0 && name[end - 1] == NativeChar(' ')) {
+        --end;
+    }
+    if (end != 3 && end != 4) {
+        return false;
+    }
+    char base[4] = {};
+    for (std::size_t i = 0; i < end; ++i) {
+        const auto c = static_cast<unsigned>(name[i]);
+        if (c >= 0x80) {
+            return false;
+        }
+        base[i] = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+    }
+    const std::string_view stem(base, 3);
+    if (end == 3) {
+        return stem == "CON" || stem == "PRN" || stem == "AUX" || stem == "NUL";
+    }
+    return (stem == "COM" || stem == "LPT") && base[3] >= '1' && base[3] <= '9';
+}
+
 #ifdef _WIN32
+
+bool TrimsTrailingDotsAndBlanks() {
+    return true;
+}
+
+bool HasDeviceNames() {
+    return true;
+}
 
 namespace {
 
@@ -132,6 +172,14 @@ bool HoldsForbiddenCharacter(const std::filesystem::path& path) {
 }
 
 #else
+
+bool TrimsTrailingDotsAndBlanks() {
+    return false;
+}
+
+bool HasDeviceNames() {
+    return false;
+}
 
 std::string PathBytes(const std::filesystem::path& path) {
     return path.native();

@@ -43,4 +43,20 @@ std::filesystem::path MakeAbsolute(const std::filesystem::path& path);
 // the control characters), so it must never reach a system call that would cut it short.
 bool HoldsForbiddenCharacter(const std::filesystem::path& path);
 
+// True when the system stores a name without its trailing blanks and dots (Windows), so that a
+// name must be trimmed before it is used, or what is reported would not be what is on disk.
+bool TrimsTrailingDotsAndBlanks();
+
+// name without its trailing blanks and dots. Both are single bytes that no double-byte
+// character of code page 932 and no multi-byte character of UTF-8 holds, so the bytes are cut
+// whole in either.
+std::string_view WithoutTrailingDotsAndBlanks(std::string_view name);
+
+// True for a name that Windows takes for a device whatever folder it stands in: CON, PRN, AUX,
+// NUL, COM1-COM9 and LPT1-LPT9, in any letter case, alone or before an extension.
+bool IsDeviceName(const NativeString& name);
+
+// True when folder names that IsDeviceName accepts cannot be used here (Windows).
+bool HasDeviceNames();
+
 }  // namespace host

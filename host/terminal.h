@@ -1,6 +1,10 @@
 // What the command line needs to know about its standard streams.
 #pragma once
 
+#include <filesystem>
+#include <optional>
+#include <string_view>
+
 namespace host {
 
 // True when standard error is a terminal, where a progress line that rewrites itself makes sense.
@@ -13,5 +17,10 @@ bool StdoutIsTerminal();
 // Windows console show UTF-8 output, and turns a closed output pipe into a failed write instead
 // of the end of the process, so the program can stop cleanly and say why.
 void UseByteStdio();
+
+// A line of a list read from standard input as a path: UTF-8, or else, on Windows, the code page
+// the console had when the program started, which is what cmd.exe writes into a pipe
+// (`dir /b /s *.bms | bms-folder-renamer-cli -`). nullopt when it is neither.
+std::optional<std::filesystem::path> PathFromInputLine(std::string_view bytes);
 
 }  // namespace host
