@@ -284,7 +284,7 @@ void TForm1::CreateComponents() {
     Button2->setAutoDefault(false);
 
     Label8 = MakeLabel(Panel1, "Label8", QStringLiteral("変更後イメージ"));
-    Label9 = MakeLabel(Panel1, "Label9", QStringLiteral("BFR version 1.0"));
+    Label9 = MakeLabel(Panel1, "Label9", QStringLiteral("BFR version " BFR_VERSION));
     Label10 = MakeLabel(Panel1, "Label10", QStringLiteral("bfr.example.org"));
 
     PlaceLabel(Label1, 4, 4, 102, 12);

@@ -294,8 +294,9 @@ class WindowTest : public QObject {
         QTest::newRow("Label5") << u"Label5"_s << QPoint(0, 68) << u"4:難易度（数字）"_s;
         QTest::newRow("Label6") << u"Label6"_s << QPoint(0, 84) << u"5:難易度（★）"_s;
         QTest::newRow("Label7") << u"Label7"_s << QPoint(0, 104) << u"書式"_s;
-        QTest::newRow("Label9") << u"Label9"_s << QPoint(4, 152) << QString();
-        QTest::newRow("Label10") << u"Label10"_s << QPoint(4, 164) << QString();
+        QTest::newRow("Label9") << u"Label9"_s << QPoint(4, 152)
+                                << QStringLiteral("BFR version " BFR_VERSION);
+        QTest::newRow("Label10") << u"Label10"_s << QPoint(4, 164) << u"bfr.example.org"_s;
     }
 
     // Labels keep their place whatever the window's size, and their text fits the left panel.
