@@ -27,9 +27,9 @@
 
 #include "host/cp932.h"
 #include "renaming/batch_rename.h"
-#include "window/Unit1.h"
 #include "window/completion_message.h"
 #include "window/list_entries.h"
+#include "window/main_window.h"
 
 using namespace Qt::StringLiterals;
 
@@ -94,7 +94,7 @@ class WindowTest : public QObject {
 
   private:
     std::unique_ptr<QTemporaryDir> dir_;
-    std::unique_ptr<TForm1> form_;
+    std::unique_ptr<window::MainWindow> form_;
 
     // Writes a chart in code page 932 at the relative path and gives its native path.
     QString WriteChart(const QString& relative, const std::string& artist = "Foo",
@@ -143,34 +143,34 @@ class WindowTest : public QObject {
         for (const QString& path : paths) {
             urls.append(QUrl::fromLocalFile(path));
         }
-        return Drop(target != nullptr ? target : form_->LB->viewport(), urls);
+        return Drop(target != nullptr ? target : form_->chartList->viewport(), urls);
     }
 
     QStringList Rows() const {
         QStringList rows;
-        for (int row = 0; row < form_->LB->count(); ++row) {
-            rows.append(form_->LB->item(row)->text());
+        for (int row = 0; row < form_->chartList->count(); ++row) {
+            rows.append(form_->chartList->item(row)->text());
         }
         return rows;
     }
 
     QString Selected() const {
-        const QList<QListWidgetItem*> items = form_->LB->selectedItems();
+        const QList<QListWidgetItem*> items = form_->chartList->selectedItems();
         return items.isEmpty() ? QString() : items.first()->text();
     }
 
     // Selects a row the way the user does, with a mouse click.
     void ClickRow(int row) {
-        QListWidget* list = form_->LB;
+        QListWidget* list = form_->chartList;
         const QRect rect = list->visualItemRect(list->item(row));
         QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
     }
 
     QWidget* Child(const QString& name) const {
-        if (name == u"LB viewport"_s) {
-            return form_->LB->viewport();
+        if (name == u"chartList viewport"_s) {
+            return form_->chartList->viewport();
         }
-        if (name == u"Form1"_s) {
+        if (name == u"mainWindow"_s) {
             return form_.get();
         }
         return form_->findChild<QWidget*>(name);
@@ -180,7 +180,7 @@ class WindowTest : public QObject {
     void init() {
         dir_ = std::make_unique<QTemporaryDir>();
         QVERIFY(dir_->isValid());
-        form_ = std::make_unique<TForm1>();
+        form_ = std::make_unique<window::MainWindow>();
         form_->SetSortLocale(QLocale(QLocale::English, QLocale::UnitedStates));
         form_->show();
         QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
@@ -194,14 +194,13 @@ class WindowTest : public QObject {
     }
 
     void startsAsDrawn() {
-        QCOMPARE(Form1, form_.get());
         QCOMPARE(form_->windowTitle(), u"ZEM'S BMSフォルダ名変更ユーティリティ"_s);
         QCOMPARE(form_->size(), QSize(418, 231));
-        QCOMPARE(form_->LB->count(), 0);
-        QCOMPARE(form_->Panel3->text(), QString());
-        QCOMPARE(form_->Edit1->text(), u"1 [2] 3 - 5"_s);
-        QCOMPARE(QApplication::focusWidget(), form_->Edit1);
-        QCOMPARE(form_->Edit1->selectedText(), u"1 [2] 3 - 5"_s);
+        QCOMPARE(form_->chartList->count(), 0);
+        QCOMPARE(form_->previewLabel->text(), QString());
+        QCOMPARE(form_->templateEdit->text(), u"1 [2] 3 - 5"_s);
+        QCOMPARE(QApplication::focusWidget(), form_->templateEdit);
+        QCOMPARE(form_->templateEdit->selectedText(), u"1 [2] 3 - 5"_s);
 
         const Qt::WindowFlags flags = form_->windowFlags();
         QVERIFY(flags & Qt::WindowMinimizeButtonHint);
@@ -215,10 +214,10 @@ class WindowTest : public QObject {
         }
 
         // Tab walks the template box, the list and the two buttons, in that order.
-        QWidget* next = form_->Edit1;
+        QWidget* next = form_->templateEdit;
         for (QWidget* expected :
-             {static_cast<QWidget*>(form_->LB), static_cast<QWidget*>(form_->Button1),
-              static_cast<QWidget*>(form_->Button2)}) {
+             {static_cast<QWidget*>(form_->chartList), static_cast<QWidget*>(form_->startButton),
+              static_cast<QWidget*>(form_->clearButton)}) {
             next = next->nextInFocusChain();
             while (next->focusPolicy() == Qt::NoFocus) {
                 next = next->nextInFocusChain();
@@ -235,28 +234,36 @@ class WindowTest : public QObject {
 
         const QSize start(418, 231);
         const QSize large(640, 480);
-        QTest::newRow("Panel1") << u"Panel1"_s << start << QRect(0, 0, 113, 202) << QString();
-        QTest::newRow("LB") << u"LB"_s << start << QRect(113, 0, 305, 202) << QString();
-        QTest::newRow("Panel2") << u"Panel2"_s << start << QRect(0, 202, 418, 29) << QString();
-        QTest::newRow("Panel4") << u"Panel4"_s << start << QRect(263, 2, 153, 25) << QString();
-        QTest::newRow("Panel3") << u"Panel3"_s << start << QRect(2, 2, 261, 25) << QString();
-        QTest::newRow("Button1") << u"Button1"_s << start << QRect(80, 0, 73, 25) << u"変更開始"_s;
-        QTest::newRow("Button2") << u"Button2"_s << start << QRect(4, 0, 73, 25)
-                                 << u"リストクリア"_s;
-        QTest::newRow("Edit1") << u"Edit1"_s << start << QRect(0, 120, 105, 20) << u"1 [2] 3 - 5"_s;
-        QTest::newRow("Label8") << u"Label8"_s << start << QRect(0, 189, 113, 13)
-                                << u"変更後イメージ"_s;
+        QTest::newRow("leftPanel") << u"leftPanel"_s << start << QRect(0, 0, 113, 202) << QString();
+        QTest::newRow("chartList")
+            << u"chartList"_s << start << QRect(113, 0, 305, 202) << QString();
+        QTest::newRow("bottomBar")
+            << u"bottomBar"_s << start << QRect(0, 202, 418, 29) << QString();
+        QTest::newRow("buttonPanel")
+            << u"buttonPanel"_s << start << QRect(263, 2, 153, 25) << QString();
+        QTest::newRow("previewLabel")
+            << u"previewLabel"_s << start << QRect(2, 2, 261, 25) << QString();
+        QTest::newRow("startButton")
+            << u"startButton"_s << start << QRect(80, 0, 73, 25) << u"変更開始"_s;
+        QTest::newRow("clearButton")
+            << u"clearButton"_s << start << QRect(4, 0, 73, 25) << u"リストクリア"_s;
+        QTest::newRow("templateEdit")
+            << u"templateEdit"_s << start << QRect(0, 120, 105, 20) << u"1 [2] 3 - 5"_s;
+        QTest::newRow("previewHeadingLabel")
+            << u"previewHeadingLabel"_s << start << QRect(0, 189, 113, 13) << u"変更後イメージ"_s;
 
-        QTest::newRow("LB grown") << u"LB"_s << large << QRect(113, 0, 527, 451) << QString();
-        QTest::newRow("Panel2 grown")
-            << u"Panel2"_s << large << QRect(0, 451, 640, 29) << QString();
-        QTest::newRow("Panel4 grown")
-            << u"Panel4"_s << large << QRect(485, 2, 153, 25) << QString();
-        QTest::newRow("Panel3 grown") << u"Panel3"_s << large << QRect(2, 2, 483, 25) << QString();
-        QTest::newRow("Edit1 stays")
-            << u"Edit1"_s << large << QRect(0, 120, 105, 20) << u"1 [2] 3 - 5"_s;
-        QTest::newRow("Label8 at the foot")
-            << u"Label8"_s << large << QRect(0, 438, 113, 13) << u"変更後イメージ"_s;
+        QTest::newRow("chartList grown")
+            << u"chartList"_s << large << QRect(113, 0, 527, 451) << QString();
+        QTest::newRow("bottomBar grown")
+            << u"bottomBar"_s << large << QRect(0, 451, 640, 29) << QString();
+        QTest::newRow("buttonPanel grown")
+            << u"buttonPanel"_s << large << QRect(485, 2, 153, 25) << QString();
+        QTest::newRow("previewLabel grown")
+            << u"previewLabel"_s << large << QRect(2, 2, 483, 25) << QString();
+        QTest::newRow("templateEdit stays")
+            << u"templateEdit"_s << large << QRect(0, 120, 105, 20) << u"1 [2] 3 - 5"_s;
+        QTest::newRow("previewHeadingLabel at the foot")
+            << u"previewHeadingLabel"_s << large << QRect(0, 438, 113, 13) << u"変更後イメージ"_s;
     }
 
     void layout() {
@@ -268,7 +275,7 @@ class WindowTest : public QObject {
         QWidget* widget = Child(name);
         QVERIFY(widget != nullptr);
         // The line height of the substitute font may add a pixel to the label at the foot.
-        if (name == u"Label8"_s) {
+        if (name == u"previewHeadingLabel"_s) {
             const int height = widget->height();
             QVERIFY(height >= 12 && height <= 13);
             geometry.setTop(geometry.bottom() + 1 - height);
@@ -287,16 +294,22 @@ class WindowTest : public QObject {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QPoint>("position");
         QTest::addColumn<QString>("text");
-        QTest::newRow("Label1") << u"Label1"_s << QPoint(4, 4) << u"フォルダ名の付け方"_s;
-        QTest::newRow("Label2") << u"Label2"_s << QPoint(0, 20) << u"1:アーティスト名"_s;
-        QTest::newRow("Label3") << u"Label3"_s << QPoint(0, 36) << u"2:ジャンル"_s;
-        QTest::newRow("Label4") << u"Label4"_s << QPoint(0, 52) << u"3:曲名"_s;
-        QTest::newRow("Label5") << u"Label5"_s << QPoint(0, 68) << u"4:難易度（数字）"_s;
-        QTest::newRow("Label6") << u"Label6"_s << QPoint(0, 84) << u"5:難易度（★）"_s;
-        QTest::newRow("Label7") << u"Label7"_s << QPoint(0, 104) << u"書式"_s;
-        QTest::newRow("Label9") << u"Label9"_s << QPoint(4, 152)
-                                << QStringLiteral("BFR version " BFR_VERSION);
-        QTest::newRow("Label10") << u"Label10"_s << QPoint(4, 164) << u"bfr.example.org"_s;
+        QTest::newRow("headingLabel")
+            << u"headingLabel"_s << QPoint(4, 4) << u"フォルダ名の付け方"_s;
+        QTest::newRow("legendArtistLabel")
+            << u"legendArtistLabel"_s << QPoint(0, 20) << u"1:アーティスト名"_s;
+        QTest::newRow("legendGenreLabel")
+            << u"legendGenreLabel"_s << QPoint(0, 36) << u"2:ジャンル"_s;
+        QTest::newRow("legendTitleLabel") << u"legendTitleLabel"_s << QPoint(0, 52) << u"3:曲名"_s;
+        QTest::newRow("legendLevelLabel")
+            << u"legendLevelLabel"_s << QPoint(0, 68) << u"4:難易度（数字）"_s;
+        QTest::newRow("legendStarsLabel")
+            << u"legendStarsLabel"_s << QPoint(0, 84) << u"5:難易度（★）"_s;
+        QTest::newRow("formatLabel") << u"formatLabel"_s << QPoint(0, 104) << u"書式"_s;
+        QTest::newRow("versionLabel")
+            << u"versionLabel"_s << QPoint(4, 152) << QStringLiteral("BFR version " BFR_VERSION);
+        QTest::newRow("webAddressLabel")
+            << u"webAddressLabel"_s << QPoint(4, 164) << u"bfr.example.org"_s;
     }
 
     // Labels keep their place whatever the window's size, and their text fits the left panel.
@@ -363,13 +376,14 @@ class WindowTest : public QObject {
             expectedPaths.append(PathOf(name));
         }
         QCOMPARE(Rows(), expectedPaths);
-        QCOMPARE(form_->Panel3->text(), QString());
+        QCOMPARE(form_->previewLabel->text(), QString());
     }
 
     void dropTargets_data() {
         QTest::addColumn<QString>("target");
-        for (const char* name : {"LB viewport", "LB", "Edit1", "Panel3", "Label1", "Label8",
-                                 "Panel1", "Button1", "Form1"}) {
+        for (const char* name :
+             {"chartList viewport", "chartList", "templateEdit", "previewLabel", "headingLabel",
+              "previewHeadingLabel", "leftPanel", "startButton", "mainWindow"}) {
             QTest::newRow(name) << QString::fromLatin1(name);
         }
     }
@@ -382,15 +396,15 @@ class WindowTest : public QObject {
         const QString path = WriteChart(u"song/chart.bms"_s);
         QVERIFY(DropPaths({path}, widget));
         QCOMPARE(Rows(), QStringList{path});
-        QCOMPARE(form_->Edit1->text(), u"1 [2] 3 - 5"_s);
-        QCOMPARE(form_->Panel3->text(), QString());
+        QCOMPARE(form_->templateEdit->text(), u"1 [2] 3 - 5"_s);
+        QCOMPARE(form_->previewLabel->text(), QString());
     }
 
     void otherUrlsIgnored() {
         const QString path = PathOf(u"a.bms"_s);
-        QVERIFY(!Drop(form_->LB->viewport(), {QUrl(u"https://example.org/a.bms"_s)}));
-        QCOMPARE(form_->LB->count(), 0);
-        QVERIFY(Drop(form_->LB->viewport(),
+        QVERIFY(!Drop(form_->chartList->viewport(), {QUrl(u"https://example.org/a.bms"_s)}));
+        QCOMPARE(form_->chartList->count(), 0);
+        QVERIFY(Drop(form_->chartList->viewport(),
                      {QUrl(u"https://example.org/b.bms"_s), QUrl::fromLocalFile(path)}));
         QCOMPARE(Rows(), QStringList{path});
     }
@@ -399,16 +413,16 @@ class WindowTest : public QObject {
         const QString b = WriteChart(u"b/chart.bms"_s);
         QVERIFY(DropPaths({b}));
         ClickRow(0);
-        QCOMPARE(form_->Panel3->text(), kFooName);
+        QCOMPARE(form_->previewLabel->text(), kFooName);
 
         // The chart changes on disk; the preview only follows when asked again.
         WriteChart(u"b/chart.bms"_s, "Other");
         const QString a = WriteChart(u"a/chart.bms"_s, "First");
         QVERIFY(DropPaths({a, b}));
         QCOMPARE(Rows(), (QStringList{a, b, b}));
-        QCOMPARE(form_->LB->currentRow(), 1);
+        QCOMPARE(form_->chartList->currentRow(), 1);
         QCOMPARE(Selected(), b);
-        QCOMPARE(form_->Panel3->text(), kFooName);
+        QCOMPARE(form_->previewLabel->text(), kFooName);
     }
 
     void keyboardSelection() {
@@ -416,16 +430,16 @@ class WindowTest : public QObject {
         const QString b = WriteChart(u"b/chart.bms"_s, "Beta");
         QVERIFY(DropPaths({b, a}));
         // Nothing is selected yet: the first arrow key selects the first entry.
-        form_->LB->setFocus();
-        QTest::keyClick(form_->LB, Qt::Key_Down);
+        form_->chartList->setFocus();
+        QTest::keyClick(form_->chartList, Qt::Key_Down);
         QCOMPARE(Selected(), a);
-        QCOMPARE(form_->Panel3->text(), u"Alpha [Bar] Baz - ★★★☆☆☆"_s);
-        QTest::keyClick(form_->LB, Qt::Key_Down);
+        QCOMPARE(form_->previewLabel->text(), u"Alpha [Bar] Baz - ★★★☆☆☆"_s);
+        QTest::keyClick(form_->chartList, Qt::Key_Down);
         QCOMPARE(Selected(), b);
-        QCOMPARE(form_->Panel3->text(), u"Beta [Bar] Baz - ★★★☆☆☆"_s);
-        QTest::keyClick(form_->LB, Qt::Key_Up);
+        QCOMPARE(form_->previewLabel->text(), u"Beta [Bar] Baz - ★★★☆☆☆"_s);
+        QTest::keyClick(form_->chartList, Qt::Key_Up);
         QCOMPARE(Selected(), a);
-        QCOMPARE(form_->Panel3->text(), u"Alpha [Bar] Baz - ★★★☆☆☆"_s);
+        QCOMPARE(form_->previewLabel->text(), u"Alpha [Bar] Baz - ★★★☆☆☆"_s);
     }
 
     void templateEdits_data() {
@@ -446,18 +460,18 @@ class WindowTest : public QObject {
         QVERIFY(DropPaths({path}));
         if (select) {
             ClickRow(0);
-            QCOMPARE(form_->Panel3->text(), kFooName);
+            QCOMPARE(form_->previewLabel->text(), kFooName);
         }
         // Typing over the whole template, one character at a time as an input method commits it.
-        form_->Edit1->setFocus();
-        form_->Edit1->selectAll();
+        form_->templateEdit->setFocus();
+        form_->templateEdit->selectAll();
         for (const QChar c : typed) {
             QInputMethodEvent commit;
             commit.setCommitString(QString(c));
-            QApplication::sendEvent(form_->Edit1, &commit);
+            QApplication::sendEvent(form_->templateEdit, &commit);
         }
-        QCOMPARE(form_->Edit1->text(), typed);
-        QCOMPARE(form_->Panel3->text(), expected);
+        QCOMPARE(form_->templateEdit->text(), typed);
+        QCOMPARE(form_->previewLabel->text(), expected);
         QCOMPARE(form_->windowTitle(), u"ZEM'S BMSフォルダ名変更ユーティリティ"_s);
     }
 
@@ -469,27 +483,27 @@ class WindowTest : public QObject {
         QTest::addColumn<bool>("clears");
         const int none = Qt::NoModifier;
         QTest::newRow("Enter in the template box")
-            << u"Edit1"_s << int(Qt::Key_Return) << none << true << false;
+            << u"templateEdit"_s << int(Qt::Key_Return) << none << true << false;
         QTest::newRow("keypad Enter in the template box")
-            << u"Edit1"_s << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << true << false;
+            << u"templateEdit"_s << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << true << false;
         QTest::newRow("Enter in the list")
-            << u"LB"_s << int(Qt::Key_Return) << none << true << false;
+            << u"chartList"_s << int(Qt::Key_Return) << none << true << false;
         QTest::newRow("Enter on the start button")
-            << u"Button1"_s << int(Qt::Key_Return) << none << true << false;
+            << u"startButton"_s << int(Qt::Key_Return) << none << true << false;
         QTest::newRow("Enter on the clear button")
-            << u"Button2"_s << int(Qt::Key_Return) << none << false << true;
+            << u"clearButton"_s << int(Qt::Key_Return) << none << false << true;
         QTest::newRow("Shift+Enter")
-            << u"Edit1"_s << int(Qt::Key_Return) << int(Qt::ShiftModifier) << false << false;
+            << u"templateEdit"_s << int(Qt::Key_Return) << int(Qt::ShiftModifier) << false << false;
         QTest::newRow("Ctrl+Enter")
-            << u"LB"_s << int(Qt::Key_Return) << int(Qt::ControlModifier) << false << false;
+            << u"chartList"_s << int(Qt::Key_Return) << int(Qt::ControlModifier) << false << false;
         QTest::newRow("Alt+Enter")
-            << u"Button1"_s << int(Qt::Key_Return) << int(Qt::AltModifier) << false << false;
+            << u"startButton"_s << int(Qt::Key_Return) << int(Qt::AltModifier) << false << false;
         QTest::newRow("Shift+Enter on the clear button")
-            << u"Button2"_s << int(Qt::Key_Return) << int(Qt::ShiftModifier) << false << false;
+            << u"clearButton"_s << int(Qt::Key_Return) << int(Qt::ShiftModifier) << false << false;
         QTest::newRow("Escape in the template box")
-            << u"Edit1"_s << int(Qt::Key_Escape) << none << false << false;
+            << u"templateEdit"_s << int(Qt::Key_Escape) << none << false << false;
         QTest::newRow("Escape on a button")
-            << u"Button1"_s << int(Qt::Key_Escape) << none << false << false;
+            << u"startButton"_s << int(Qt::Key_Escape) << none << false << false;
     }
 
     void keys() {
@@ -503,14 +517,14 @@ class WindowTest : public QObject {
         QVERIFY(DropPaths({missing}));
         QWidget* widget = Child(focus);
         widget->setFocus();
-        const QString templateBefore = form_->Edit1->text();
+        const QString templateBefore = form_->templateEdit->text();
 
         MessageCloser closer;
         QTest::keyClick(widget, static_cast<Qt::Key>(key),
                         static_cast<Qt::KeyboardModifiers>(modifiers));
         QCOMPARE(closer.texts, starts ? QStringList{kDone} : QStringList{});
-        QCOMPARE(form_->LB->count(), clears ? 0 : 1);
-        QCOMPARE(form_->Edit1->text(), templateBefore);
+        QCOMPARE(form_->chartList->count(), clears ? 0 : 1);
+        QCOMPARE(form_->templateEdit->text(), templateBefore);
         QVERIFY(form_->isVisible());
     }
 
@@ -518,13 +532,13 @@ class WindowTest : public QObject {
         const QString path = WriteChart(u"song/chart.bms"_s);
         QVERIFY(DropPaths({path}));
         ClickRow(0);
-        QCOMPARE(form_->Panel3->text(), kFooName);
-        QTest::mouseClick(form_->Button2, Qt::LeftButton);
-        QCOMPARE(form_->LB->count(), 0);
-        QCOMPARE(form_->Panel3->text(), kFooName);
+        QCOMPARE(form_->previewLabel->text(), kFooName);
+        QTest::mouseClick(form_->clearButton, Qt::LeftButton);
+        QCOMPARE(form_->chartList->count(), 0);
+        QCOMPARE(form_->previewLabel->text(), kFooName);
 
         MessageCloser closer;
-        QTest::mouseClick(form_->Button1, Qt::LeftButton);
+        QTest::mouseClick(form_->startButton, Qt::LeftButton);
         QCOMPARE(closer.texts, QStringList{kDone});
         QVERIFY(QFileInfo::exists(path));
     }
@@ -545,13 +559,13 @@ class WindowTest : public QObject {
         QVERIFY(DropPaths({good, bad}));
         QCOMPARE(Rows(), (QStringList{bad, good}));
         ClickRow(1);
-        QCOMPARE(form_->Panel3->text(), kFooName);
+        QCOMPARE(form_->previewLabel->text(), kFooName);
         ClickRow(0);
         QCOMPARE(form_->windowTitle(), u"変換エラー"_s);
-        QCOMPARE(form_->Panel3->text(), QString());
+        QCOMPARE(form_->previewLabel->text(), QString());
         // The title stays, also once a good chart is shown again.
         ClickRow(1);
-        QCOMPARE(form_->Panel3->text(), kFooName);
+        QCOMPARE(form_->previewLabel->text(), kFooName);
         QCOMPARE(form_->windowTitle(), u"変換エラー"_s);
     }
 
@@ -567,14 +581,14 @@ class WindowTest : public QObject {
 
         QCOMPARE(Rows(), QStringList{chart.left(254)});
         QVERIFY(form_->IsCutEntry(0));
-        QCOMPARE(form_->LB->horizontalScrollBar()->maximum(), 0);
+        QCOMPARE(form_->chartList->horizontalScrollBar()->maximum(), 0);
 
         ClickRow(0);
         QCOMPARE(form_->windowTitle(), u"変換エラー"_s);
-        QCOMPARE(form_->Panel3->text(), QString());
+        QCOMPARE(form_->previewLabel->text(), QString());
 
         MessageCloser closer;
-        QTest::mouseClick(form_->Button1, Qt::LeftButton);
+        QTest::mouseClick(form_->startButton, Qt::LeftButton);
         QCOMPARE(closer.texts.size(), 1);
         QVERIFY(closer.texts.first().startsWith(kDone + u"\n\n"_s));
         QVERIFY(closer.texts.first().contains(u"パスが長すぎます"_s));
@@ -595,13 +609,13 @@ class WindowTest : public QObject {
         const QUrl url = QUrl::fromEncoded(
             "file://" + QByteArray::fromStdString(chart).toPercentEncoding("/"), QUrl::StrictMode);
         QVERIFY(url.isValid());
-        QVERIFY(Drop(form_->LB->viewport(), {url}));
-        QCOMPARE(form_->LB->count(), 1);
+        QVERIFY(Drop(form_->chartList->viewport(), {url}));
+        QCOMPARE(form_->chartList->count(), 1);
 
         ClickRow(0);
-        QCOMPARE(form_->Panel3->text(), kFooName);
+        QCOMPARE(form_->previewLabel->text(), kFooName);
         MessageCloser closer;
-        QTest::mouseClick(form_->Button1, Qt::LeftButton);
+        QTest::mouseClick(form_->startButton, Qt::LeftButton);
         QCOMPARE(closer.texts, QStringList{kDone});
         QVERIFY(!std::filesystem::exists(folder));
         QVERIFY(QFileInfo(dir_->filePath(kFooName + u"/chart.bms"_s)).isFile());
@@ -621,11 +635,11 @@ class WindowTest : public QObject {
         const QString two = WriteChart(u"BMS/song2/chart.bms"_s, "山田", "ロック", "夜明け", "5");
         QVERIFY(DropPaths({two, one}));
         ClickRow(0);
-        const QString preview = form_->Panel3->text();
+        const QString preview = form_->previewLabel->text();
 
         {
             MessageCloser closer(static_cast<MessageCloser::Close>(closeHow));
-            QTest::mouseClick(form_->Button1, Qt::LeftButton);
+            QTest::mouseClick(form_->startButton, Qt::LeftButton);
             QCOMPARE(closer.texts, QStringList{kDone});
             QCOMPARE(closer.titles, QStringList{u"BMS Folder Renamer"_s});
             QCOMPARE(closer.icons, QList<QMessageBox::Icon>{QMessageBox::NoIcon});
@@ -639,12 +653,12 @@ class WindowTest : public QObject {
         QVERIFY(!QFileInfo::exists(one));
         // Entries keep their old paths, and the preview stays as it was.
         QCOMPARE(Rows(), (QStringList{one, two}));
-        QCOMPARE(form_->Panel3->text(), preview);
+        QCOMPARE(form_->previewLabel->text(), preview);
         QCOMPARE(form_->windowTitle(), u"ZEM'S BMSフォルダ名変更ユーティリティ"_s);
 
         // A second start finds the old paths gone and skips them without a failure.
         MessageCloser again;
-        QTest::mouseClick(form_->Button1, Qt::LeftButton);
+        QTest::mouseClick(form_->startButton, Qt::LeftButton);
         QCOMPARE(again.texts, QStringList{kDone});
     }
 
@@ -655,7 +669,7 @@ class WindowTest : public QObject {
         QVERIFY(DropPaths({chart}));
 
         MessageCloser closer;
-        QTest::keyClick(form_->Edit1, Qt::Key_Return);
+        QTest::keyClick(form_->templateEdit, Qt::Key_Return);
         QCOMPARE(closer.texts.size(), 1);
         const QString text = closer.texts.first();
         QVERIFY(text.startsWith(kDone + u"\n\n"_s));
@@ -686,11 +700,11 @@ class WindowTest : public QObject {
         QVERIFY(DropPaths({chart}));
 
         MessageCloser closer;
-        QTest::mouseClick(form_->Button1, Qt::LeftButton);
+        QTest::mouseClick(form_->startButton, Qt::LeftButton);
         QCOMPARE(closer.texts.size(), 1);
         QVERIFY(closer.texts.first().contains(u"読み込めません"_s));
         QCOMPARE(form_->windowTitle(), u"変換エラー"_s);
-        QCOMPARE(form_->Panel3->text(), QString());
+        QCOMPARE(form_->previewLabel->text(), QString());
         QVERIFY(QFileInfo(dir_->filePath(u"BMS/song1"_s)).isDir());
     }
 

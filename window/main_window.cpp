@@ -1,4 +1,4 @@
-#include "window/Unit1.h"
+#include "window/main_window.h"
 
 #include <QApplication>
 #include <QDir>
@@ -28,11 +28,11 @@
 #include "host/file_system.h"
 #include "naming/folder_name.h"
 #include "renaming/batch_rename.h"
+#include "window/bevel_label.h"
 #include "window/completion_message.h"
 #include "window/list_entries.h"
-#include "window/panel_label.h"
 
-TForm1* Form1 = nullptr;
+namespace window {
 
 namespace {
 
@@ -50,7 +50,7 @@ constexpr int kButtonPanelWidth = 153;
 constexpr int kItemHeight = 12;
 constexpr int kFontPixels = 12;
 
-const QString& FormTitle() {
+const QString& WindowTitle() {
     static const QString title = QStringLiteral("ZEM'S BMSフォルダ名変更ユーティリティ");
     return title;
 }
@@ -146,7 +146,7 @@ std::vector<std::filesystem::path> LocalPaths(const QMimeData* mime) {
         if (!url.isLocalFile()) {
             continue;
         }
-        std::filesystem::path path = window::NativePathOfUrl(url);
+        std::filesystem::path path = NativePathOfUrl(url);
         if (!path.empty()) {
             paths.push_back(std::move(path));
         }
@@ -185,7 +185,7 @@ void AcceptAsCopy(QDropEvent* event) {
 // Marks the window title when an entry of the batch could not be read, as soon as it is done.
 class TitleReporter : public renaming::Reporter {
   public:
-    explicit TitleReporter(TForm1& form) : form_(form) {}
+    explicit TitleReporter(QWidget& form) : form_(form) {}
 
     void EntryDone(std::size_t /*index*/, std::size_t /*count*/,
                    const renaming::EntryReport& entry) override {
@@ -195,7 +195,7 @@ class TitleReporter : public renaming::Reporter {
     }
 
   private:
-    TForm1& form_;
+    QWidget& form_;
 };
 
 QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text) {
@@ -214,114 +214,109 @@ void PlaceLabel(QLabel* label, int x, int y, int width, int height) {
 
 }  // namespace
 
-TForm1::TForm1(QWidget* parent)
+MainWindow::MainWindow(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                           Qt::WindowCloseButtonHint),
       collator_(QLocale()) {
-    Form1 = this;
     collator_.setCaseSensitivity(Qt::CaseInsensitive);
-    CreateComponents();
-    FormCreate();
+    CreateWidgets();
+    AcceptFileDrops();
 }
 
-TForm1::~TForm1() {
-    if (Form1 == this) {
-        Form1 = nullptr;
-    }
-}
-
-void TForm1::CreateComponents() {
-    setObjectName(QStringLiteral("Form1"));
-    setWindowTitle(FormTitle());
+void MainWindow::CreateWidgets() {
+    setObjectName(QStringLiteral("mainWindow"));
+    setWindowTitle(WindowTitle());
     setFont(WindowFont());
     resize(kClientWidth, kClientHeight);
 
-    Panel1 = new QWidget(this);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    Label1 = MakeLabel(Panel1, "Label1", QStringLiteral("フォルダ名の付け方"));
+    leftPanel = new QWidget(this);
+    leftPanel->setObjectName(QStringLiteral("leftPanel"));
+    headingLabel = MakeLabel(leftPanel, "headingLabel", QStringLiteral("フォルダ名の付け方"));
 
-    LB = new QListWidget(this);
-    LB->setObjectName(QStringLiteral("LB"));
-    LB->setSelectionMode(QAbstractItemView::SingleSelection);
-    LB->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    LB->setDragEnabled(false);
-    LB->setDragDropMode(QAbstractItemView::NoDragDrop);
-    LB->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    LB->setTextElideMode(Qt::ElideNone);
-    LB->setWordWrap(false);
-    LB->setUniformItemSizes(true);
-    LB->setItemDelegate(new FixedHeightDelegate(LB));
+    chartList = new QListWidget(this);
+    chartList->setObjectName(QStringLiteral("chartList"));
+    chartList->setSelectionMode(QAbstractItemView::SingleSelection);
+    chartList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    chartList->setDragEnabled(false);
+    chartList->setDragDropMode(QAbstractItemView::NoDragDrop);
+    chartList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    chartList->setTextElideMode(Qt::ElideNone);
+    chartList->setWordWrap(false);
+    chartList->setUniformItemSizes(true);
+    chartList->setItemDelegate(new FixedHeightDelegate(chartList));
 
-    Panel2 = new QWidget(this);
-    Panel2->setObjectName(QStringLiteral("Panel2"));
-    Panel4 = new QWidget(Panel2);
-    Panel4->setObjectName(QStringLiteral("Panel4"));
-    Button1 = new QPushButton(QStringLiteral("変更開始"), Panel4);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    Button1->setGeometry(80, 0, 73, 25);
-    Button1->setAutoDefault(false);
-    Button1->setDefault(true);
+    bottomBar = new QWidget(this);
+    bottomBar->setObjectName(QStringLiteral("bottomBar"));
+    buttonPanel = new QWidget(bottomBar);
+    buttonPanel->setObjectName(QStringLiteral("buttonPanel"));
+    startButton = new QPushButton(QStringLiteral("変更開始"), buttonPanel);
+    startButton->setObjectName(QStringLiteral("startButton"));
+    startButton->setGeometry(80, 0, 73, 25);
+    startButton->setAutoDefault(false);
+    startButton->setDefault(true);
 
-    Panel3 = new window::TPanelLabel(Panel2);
-    Panel3->setObjectName(QStringLiteral("Panel3"));
+    previewLabel = new BevelLabel(bottomBar);
+    previewLabel->setObjectName(QStringLiteral("previewLabel"));
 
-    Label2 = MakeLabel(Panel1, "Label2", QStringLiteral("1:アーティスト名"));
-    Label3 = MakeLabel(Panel1, "Label3", QStringLiteral("2:ジャンル"));
-    Label4 = MakeLabel(Panel1, "Label4", QStringLiteral("3:曲名"));
-    Label5 = MakeLabel(Panel1, "Label5", QStringLiteral("4:難易度（数字）"));
-    Label6 = MakeLabel(Panel1, "Label6", QStringLiteral("5:難易度（★）"));
-    Label7 = MakeLabel(Panel1, "Label7", QStringLiteral("書式"));
+    legendArtistLabel =
+        MakeLabel(leftPanel, "legendArtistLabel", QStringLiteral("1:アーティスト名"));
+    legendGenreLabel = MakeLabel(leftPanel, "legendGenreLabel", QStringLiteral("2:ジャンル"));
+    legendTitleLabel = MakeLabel(leftPanel, "legendTitleLabel", QStringLiteral("3:曲名"));
+    legendLevelLabel = MakeLabel(leftPanel, "legendLevelLabel", QStringLiteral("4:難易度（数字）"));
+    legendStarsLabel = MakeLabel(leftPanel, "legendStarsLabel", QStringLiteral("5:難易度（★）"));
+    formatLabel = MakeLabel(leftPanel, "formatLabel", QStringLiteral("書式"));
 
-    Edit1 = new QLineEdit(Panel1);
-    Edit1->setObjectName(QStringLiteral("Edit1"));
-    Edit1->setGeometry(0, 120, 105, 20);
-    Edit1->setText(QStringLiteral("1 [2] 3 - 5"));
+    templateEdit = new QLineEdit(leftPanel);
+    templateEdit->setObjectName(QStringLiteral("templateEdit"));
+    templateEdit->setGeometry(0, 120, 105, 20);
+    templateEdit->setText(QStringLiteral("1 [2] 3 - 5"));
 
-    Button2 = new QPushButton(QStringLiteral("リストクリア"), Panel4);
-    Button2->setObjectName(QStringLiteral("Button2"));
-    Button2->setGeometry(4, 0, 73, 25);
-    Button2->setAutoDefault(false);
+    clearButton = new QPushButton(QStringLiteral("リストクリア"), buttonPanel);
+    clearButton->setObjectName(QStringLiteral("clearButton"));
+    clearButton->setGeometry(4, 0, 73, 25);
+    clearButton->setAutoDefault(false);
 
-    Label8 = MakeLabel(Panel1, "Label8", QStringLiteral("変更後イメージ"));
-    Label9 = MakeLabel(Panel1, "Label9", QStringLiteral("BFR version " BFR_VERSION));
-    Label10 = MakeLabel(Panel1, "Label10", QStringLiteral("bfr.example.org"));
+    previewHeadingLabel =
+        MakeLabel(leftPanel, "previewHeadingLabel", QStringLiteral("変更後イメージ"));
+    versionLabel = MakeLabel(leftPanel, "versionLabel", QStringLiteral("BFR version " BFR_VERSION));
+    webAddressLabel = MakeLabel(leftPanel, "webAddressLabel", QStringLiteral("bfr.example.org"));
 
-    PlaceLabel(Label1, 4, 4, 102, 12);
-    PlaceLabel(Label2, 0, 20, 81, 12);
-    PlaceLabel(Label3, 0, 36, 51, 12);
-    PlaceLabel(Label4, 0, 52, 32, 12);
-    PlaceLabel(Label5, 0, 68, 80, 12);
-    PlaceLabel(Label6, 0, 84, 68, 12);
-    PlaceLabel(Label7, 0, 104, 24, 12);
-    PlaceLabel(Label9, 4, 152, 84, 12);
-    PlaceLabel(Label10, 4, 164, 79, 12);
+    PlaceLabel(headingLabel, 4, 4, 102, 12);
+    PlaceLabel(legendArtistLabel, 0, 20, 81, 12);
+    PlaceLabel(legendGenreLabel, 0, 36, 51, 12);
+    PlaceLabel(legendTitleLabel, 0, 52, 32, 12);
+    PlaceLabel(legendLevelLabel, 0, 68, 80, 12);
+    PlaceLabel(legendStarsLabel, 0, 84, 68, 12);
+    PlaceLabel(formatLabel, 0, 104, 24, 12);
+    PlaceLabel(versionLabel, 4, 152, 84, 12);
+    PlaceLabel(webAddressLabel, 4, 164, 79, 12);
 
     // Only the template box, the list and the two buttons take the focus, in this order.
     for (QWidget* child : findChildren<QWidget*>()) {
         child->setFocusPolicy(Qt::NoFocus);
     }
-    Edit1->setFocusPolicy(Qt::StrongFocus);
-    LB->setFocusPolicy(Qt::StrongFocus);
-    Button1->setFocusPolicy(Qt::StrongFocus);
-    Button2->setFocusPolicy(Qt::StrongFocus);
-    setTabOrder(Edit1, LB);
-    setTabOrder(LB, Button1);
-    setTabOrder(Button1, Button2);
+    templateEdit->setFocusPolicy(Qt::StrongFocus);
+    chartList->setFocusPolicy(Qt::StrongFocus);
+    startButton->setFocusPolicy(Qt::StrongFocus);
+    clearButton->setFocusPolicy(Qt::StrongFocus);
+    setTabOrder(templateEdit, chartList);
+    setTabOrder(chartList, startButton);
+    setTabOrder(startButton, clearButton);
 
-    ArrangeAlignedComponents();
+    ArrangeAlignedWidgets();
 
-    connect(LB, &QListWidget::itemSelectionChanged, this, &TForm1::LBClick);
+    connect(chartList, &QListWidget::itemSelectionChanged, this, &MainWindow::UpdatePreview);
     // Connected after the default template is in place: setting it up is no edit.
-    connect(Edit1, &QLineEdit::textChanged, this, &TForm1::LBClick);
-    connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
-    connect(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
+    connect(templateEdit, &QLineEdit::textChanged, this, &MainWindow::UpdatePreview);
+    connect(startButton, &QPushButton::clicked, this, &MainWindow::StartRename);
+    connect(clearButton, &QPushButton::clicked, this, &MainWindow::ClearList);
 
-    Edit1->selectAll();
-    Edit1->setFocus();
+    templateEdit->selectAll();
+    templateEdit->setFocus();
 }
 
-void TForm1::FormCreate() {
+void MainWindow::AcceptFileDrops() {
     // A drop on any child lands here: every widget accepts drags and hands them to the window,
     // which also sees the keys pressed in the focusable ones.
     setAcceptDrops(true);
@@ -333,33 +328,34 @@ void TForm1::FormCreate() {
     }
 }
 
-void TForm1::ArrangeAlignedComponents() {
+void MainWindow::ArrangeAlignedWidgets() {
     const int width = this->width();
     const int height = this->height();
     const int top = qMax(0, height - kBottomBarHeight);
 
-    Panel2->setGeometry(0, top, width, kBottomBarHeight);
+    bottomBar->setGeometry(0, top, width, kBottomBarHeight);
     const int innerWidth = qMax(0, width - 2 * kBottomBarBorder);
     const int innerHeight = kBottomBarHeight - 2 * kBottomBarBorder;
     const int buttonsWidth = qMin(kButtonPanelWidth, innerWidth);
-    Panel4->setGeometry(kBottomBarBorder + innerWidth - buttonsWidth, kBottomBarBorder,
-                        buttonsWidth, innerHeight);
-    Panel3->setGeometry(kBottomBarBorder, kBottomBarBorder, innerWidth - buttonsWidth, innerHeight);
+    buttonPanel->setGeometry(kBottomBarBorder + innerWidth - buttonsWidth, kBottomBarBorder,
+                             buttonsWidth, innerHeight);
+    previewLabel->setGeometry(kBottomBarBorder, kBottomBarBorder, innerWidth - buttonsWidth,
+                              innerHeight);
 
     const int leftWidth = qMin(kLeftPanelWidth, width);
-    Panel1->setGeometry(0, 0, leftWidth, top);
-    const int labelHeight = qMax(kItemHeight, Label8->sizeHint().height());
-    Label8->setGeometry(0, top - labelHeight, leftWidth, labelHeight);
+    leftPanel->setGeometry(0, 0, leftWidth, top);
+    const int labelHeight = qMax(kItemHeight, previewHeadingLabel->sizeHint().height());
+    previewHeadingLabel->setGeometry(0, top - labelHeight, leftWidth, labelHeight);
 
-    LB->setGeometry(leftWidth, 0, width - leftWidth, top);
+    chartList->setGeometry(leftWidth, 0, width - leftWidth, top);
 }
 
-void TForm1::resizeEvent(QResizeEvent* event) {
+void MainWindow::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    ArrangeAlignedComponents();
+    ArrangeAlignedWidgets();
 }
 
-void TForm1::showEvent(QShowEvent* event) {
+void MainWindow::showEvent(QShowEvent* event) {
     if (!shownOnce_ && !event->spontaneous()) {
         shownOnce_ = true;
         if (const QScreen* where = screen()) {
@@ -371,7 +367,7 @@ void TForm1::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
 }
 
-bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
         case QEvent::DragEnter:
         case QEvent::DragMove:
@@ -385,7 +381,7 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     }
 }
 
-bool TForm1::HandleDragEvent(QEvent* event) {
+bool MainWindow::HandleDragEvent(QEvent* event) {
     try {
         if (event->type() == QEvent::DragLeave) {
             return true;
@@ -398,7 +394,7 @@ bool TForm1::HandleDragEvent(QEvent* event) {
                 return true;
             }
             AcceptAsCopy(drop);
-            WMDropFiles(paths);
+            AddDroppedPaths(paths);
             return true;
         }
         // Enter and move: take the drag when it names at least one local file.
@@ -423,8 +419,9 @@ bool TForm1::HandleDragEvent(QEvent* event) {
     return true;
 }
 
-bool TForm1::HandleKeyPress(QObject* watched, QEvent* event) {
-    if (watched != Edit1 && watched != LB && watched != Button1 && watched != Button2) {
+bool MainWindow::HandleKeyPress(QObject* watched, QEvent* event) {
+    if (watched != templateEdit && watched != chartList && watched != startButton &&
+        watched != clearButton) {
         return false;
     }
     const auto* key = static_cast<QKeyEvent*>(event);
@@ -433,9 +430,10 @@ bool TForm1::HandleKeyPress(QObject* watched, QEvent* event) {
     }
     // With nothing selected, the first arrow key selects the entry under the list's cursor
     // instead of moving past it.
-    if (watched == LB && (key->key() == Qt::Key_Down || key->key() == Qt::Key_Up) &&
-        key->modifiers() == Qt::NoModifier && LB->count() > 0 && LB->selectedItems().isEmpty()) {
-        LB->setCurrentRow(qMax(0, LB->currentRow()));
+    if (watched == chartList && (key->key() == Qt::Key_Down || key->key() == Qt::Key_Up) &&
+        key->modifiers() == Qt::NoModifier && chartList->count() > 0 &&
+        chartList->selectedItems().isEmpty()) {
+        chartList->setCurrentRow(qMax(0, chartList->currentRow()));
         return true;
     }
     if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) {
@@ -445,31 +443,31 @@ bool TForm1::HandleKeyPress(QObject* watched, QEvent* event) {
         return true;
     }
     // Enter presses the focused button; in the template box or the list, the start button.
-    if (watched == Button2) {
-        Button2->click();
+    if (watched == clearButton) {
+        clearButton->click();
     } else {
-        Button1->click();
+        startButton->click();
     }
     return true;
 }
 
-void TForm1::SetReadFailureTitle() {
+void MainWindow::SetReadFailureTitle() {
     setWindowTitle(ReadFailureTitle());
 }
 
-void TForm1::SetSortLocale(const QLocale& locale) {
+void MainWindow::SetSortLocale(const QLocale& locale) {
     collator_ = QCollator(locale);
     collator_.setCaseSensitivity(Qt::CaseInsensitive);
 }
 
-bool TForm1::IsCutEntry(int row) const {
-    const QListWidgetItem* item = LB->item(row);
+bool MainWindow::IsCutEntry(int row) const {
+    const QListWidgetItem* item = chartList->item(row);
     return item != nullptr && item->data(kCutRole).toBool();
 }
 
-void TForm1::WMDropFiles(const std::vector<std::filesystem::path>& paths) {
+void MainWindow::AddDroppedPaths(const std::vector<std::filesystem::path>& paths) {
     try {
-        const int oldCount = LB->count();
+        const int oldCount = chartList->count();
         const std::size_t total = static_cast<std::size_t>(oldCount) + paths.size();
         std::vector<QString> texts;
         std::vector<QVariant> natives;
@@ -478,22 +476,22 @@ void TForm1::WMDropFiles(const std::vector<std::filesystem::path>& paths) {
         natives.reserve(total);
         cut.reserve(total);
         for (int row = 0; row < oldCount; ++row) {
-            const QListWidgetItem* item = LB->item(row);
+            const QListWidgetItem* item = chartList->item(row);
             texts.push_back(item->text());
             natives.push_back(item->data(kNativeRole));
             cut.push_back(item->data(kCutRole).toBool() ? 1 : 0);
         }
         for (const std::filesystem::path& path : paths) {
-            window::ListedPath listed = window::LimitToCp932Bytes(window::FromNativePath(path));
+            ListedPath listed = LimitToCp932Bytes(FromNativePath(path));
             texts.push_back(std::move(listed.path));
             natives.push_back(NativeData(path));
             cut.push_back(listed.cut ? 1 : 0);
         }
 
-        const QList<QListWidgetItem*> selection = LB->selectedItems();
-        const int selectedRow = selection.isEmpty() ? -1 : LB->row(selection.first());
+        const QList<QListWidgetItem*> selection = chartList->selectedItems();
+        const int selectedRow = selection.isEmpty() ? -1 : chartList->row(selection.first());
 
-        const std::vector<std::size_t> order = window::SortedOrder(texts, collator_);
+        const std::vector<std::size_t> order = SortedOrder(texts, collator_);
         QStringList sorted;
         sorted.reserve(static_cast<qsizetype>(order.size()));
         for (std::size_t index : order) {
@@ -501,19 +499,19 @@ void TForm1::WMDropFiles(const std::vector<std::filesystem::path>& paths) {
         }
 
         // The list is rebuilt in one go; its own signals stay quiet, so no preview is made.
-        const QSignalBlocker blocker(LB);
-        LB->clear();
-        LB->addItems(sorted);
+        const QSignalBlocker blocker(chartList);
+        chartList->clear();
+        chartList->addItems(sorted);
         for (std::size_t row = 0; row < order.size(); ++row) {
             const std::size_t index = order[row];
-            QListWidgetItem* item = LB->item(static_cast<int>(row));
+            QListWidgetItem* item = chartList->item(static_cast<int>(row));
             item->setData(kNativeRole, natives[index]);
             if (cut[index] != 0) {
                 item->setData(kCutRole, true);
             }
             if (static_cast<int>(index) == selectedRow) {
-                LB->setCurrentItem(item);
-                LB->scrollToItem(item);
+                chartList->setCurrentItem(item);
+                chartList->scrollToItem(item);
             }
         }
     } catch (...) {
@@ -521,9 +519,9 @@ void TForm1::WMDropFiles(const std::vector<std::filesystem::path>& paths) {
     }
 }
 
-void TForm1::LBClick() {
+void MainWindow::UpdatePreview() {
     try {
-        const QList<QListWidgetItem*> selection = LB->selectedItems();
+        const QList<QListWidgetItem*> selection = chartList->selectedItems();
         if (selection.isEmpty()) {
             return;
         }
@@ -531,55 +529,55 @@ void TForm1::LBClick() {
         // A cut path names something other than what was dropped: it is never read.
         if (item->data(kCutRole).toBool()) {
             SetReadFailureTitle();
-            Panel3->clear();
+            previewLabel->clear();
             return;
         }
-        const std::string nameTemplate = host::Utf8ToCp932(Edit1->text().toStdString());
+        const std::string nameTemplate = host::Utf8ToCp932(templateEdit->text().toStdString());
         const naming::FolderName name = naming::MakeFolderName(NativeOf(*item), nameTemplate);
         if (name.readFailed) {
             SetReadFailureTitle();
-            Panel3->clear();
+            previewLabel->clear();
             return;
         }
-        Panel3->setText(QString::fromStdString(host::Cp932ToUtf8(name.name)));
+        previewLabel->setText(QString::fromStdString(host::Cp932ToUtf8(name.name)));
     } catch (...) {
         // The preview keeps what it showed.
     }
 }
 
-void TForm1::Button2Click() {
+void MainWindow::ClearList() {
     try {
-        const QSignalBlocker blocker(LB);
-        LB->clear();
+        const QSignalBlocker blocker(chartList);
+        chartList->clear();
     } catch (...) {
         // Nothing was removed that could be lost.
     }
 }
 
-void TForm1::Button1Click() {
+void MainWindow::StartRename() {
     try {
-        const int count = LB->count();
+        const int count = chartList->count();
         QStringList listed;
         std::vector<renaming::ChartEntry> list;
         listed.reserve(count);
         list.reserve(static_cast<std::size_t>(count));
         for (int row = 0; row < count; ++row) {
-            const QListWidgetItem* item = LB->item(row);
+            const QListWidgetItem* item = chartList->item(row);
             listed.append(item->text());
             list.push_back({NativeOf(*item), item->data(kCutRole).toBool()});
         }
-        const std::string nameTemplate = host::Utf8ToCp932(Edit1->text().toStdString());
+        const std::string nameTemplate = host::Utf8ToCp932(templateEdit->text().toStdString());
 
         TitleReporter reporter(*this);
         const renaming::BatchReport report =
             renaming::RenameFolders(list, nameTemplate, host::SystemFileSystem(), &reporter);
-        ShowCompletionMessage(window::CompletionText(report, listed));
+        ShowCompletionMessage(CompletionText(report, listed));
     } catch (...) {
         // The walk ends where it failed; the window stays usable.
     }
 }
 
-void TForm1::ShowCompletionMessage(const QString& text) {
+void MainWindow::ShowCompletionMessage(const QString& text) {
     CompletionBox box(this);
     box.setObjectName(QStringLiteral("CompletionMessage"));
     box.setFont(font());
@@ -609,3 +607,5 @@ void TForm1::ShowCompletionMessage(const QString& text) {
     box.setEscapeButton(ok);
     box.exec();
 }
+
+}  // namespace window

@@ -18,43 +18,43 @@ class QPushButton;
 class QResizeEvent;
 class QShowEvent;
 
-class TForm1 : public QWidget {
+namespace window {
+
+class MainWindow : public QWidget {
     Q_OBJECT
 
   public:
-    // Sets Form1 to the new window before FormCreate runs.
-    explicit TForm1(QWidget* parent = nullptr);
-    ~TForm1() override;
+    explicit MainWindow(QWidget* parent = nullptr);
 
-    QWidget* Panel1 = nullptr;
-    QLabel* Label1 = nullptr;
-    QListWidget* LB = nullptr;
-    QWidget* Panel2 = nullptr;
-    QWidget* Panel4 = nullptr;
-    QPushButton* Button1 = nullptr;
-    QLabel* Panel3 = nullptr;
-    QLabel* Label2 = nullptr;
-    QLabel* Label3 = nullptr;
-    QLabel* Label4 = nullptr;
-    QLabel* Label5 = nullptr;
-    QLabel* Label6 = nullptr;
-    QLabel* Label7 = nullptr;
-    QLineEdit* Edit1 = nullptr;
-    QPushButton* Button2 = nullptr;
-    QLabel* Label8 = nullptr;
-    QLabel* Label9 = nullptr;
-    QLabel* Label10 = nullptr;
+    QWidget* leftPanel = nullptr;
+    QLabel* headingLabel = nullptr;
+    QListWidget* chartList = nullptr;
+    QWidget* bottomBar = nullptr;
+    QWidget* buttonPanel = nullptr;
+    QPushButton* startButton = nullptr;
+    QLabel* previewLabel = nullptr;
+    QLabel* legendArtistLabel = nullptr;
+    QLabel* legendGenreLabel = nullptr;
+    QLabel* legendTitleLabel = nullptr;
+    QLabel* legendLevelLabel = nullptr;
+    QLabel* legendStarsLabel = nullptr;
+    QLabel* formatLabel = nullptr;
+    QLineEdit* templateEdit = nullptr;
+    QPushButton* clearButton = nullptr;
+    QLabel* previewHeadingLabel = nullptr;
+    QLabel* versionLabel = nullptr;
+    QLabel* webAddressLabel = nullptr;
 
     // Registers the window and every child as a target for files dragged from a file manager.
-    void FormCreate();
+    void AcceptFileDrops();
     // Shows the folder name that the template gives for the selected entry.
-    void LBClick();
+    void UpdatePreview();
     // Empties the list.
-    void Button2Click();
+    void ClearList();
     // Renames the folders of all listed charts, then shows the completion message.
-    void Button1Click();
+    void StartRename();
     // Adds dropped paths (native form) to the list and puts the whole list in order.
-    void WMDropFiles(const std::vector<std::filesystem::path>& paths);
+    void AddDroppedPaths(const std::vector<std::filesystem::path>& paths);
 
     // The locale whose alphabet orders the list; the user's locale unless set here.
     void SetSortLocale(const QLocale& locale);
@@ -68,8 +68,8 @@ class TForm1 : public QWidget {
     void showEvent(QShowEvent* event) override;
 
   private:
-    void CreateComponents();
-    void ArrangeAlignedComponents();
+    void CreateWidgets();
+    void ArrangeAlignedWidgets();
     bool HandleDragEvent(QEvent* event);
     bool HandleKeyPress(QObject* watched, QEvent* event);
     void SetReadFailureTitle();
@@ -79,5 +79,4 @@ class TForm1 : public QWidget {
     bool shownOnce_ = false;
 };
 
-// The one main window of the program.
-extern TForm1* Form1;
+}  // namespace window
