@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-#include "window/list_entries.h"
+#include "window/chart_list.h"
 
 namespace window {
 

@@ -29,16 +29,12 @@
 #include "naming/folder_name.h"
 #include "renaming/batch_rename.h"
 #include "window/bevel_label.h"
+#include "window/chart_list.h"
 #include "window/completion_message.h"
-#include "window/list_entries.h"
 
 namespace window {
 
 namespace {
-
-// Item data roles: the mark of an entry cut to the path length limit, and the entry's native path.
-constexpr int kCutRole = Qt::UserRole + 1;
-constexpr int kNativeRole = Qt::UserRole + 2;
 
 // Client area and the fixed parts of the layout, in pixels at 96 dpi.
 constexpr int kClientWidth = 418;
@@ -81,20 +77,6 @@ QFont WindowFont() {
     return font;
 }
 
-// List rows of a fixed height: the list's item height, or the font's line height where a
-// substitute font needs a pixel more, so no descender is cut off. The width hint is minimal so
-// the list never grows wider than its view: rows span the view and long paths are cut at its
-// right edge.
-class FixedHeightDelegate : public QStyledItemDelegate {
-  public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-
-    QSize sizeHint(const QStyleOptionViewItem& option,
-                   const QModelIndex& /*index*/) const override {
-        return {1, qMax(kItemHeight, option.fontMetrics.height())};
-    }
-};
-
 // The completion message, centred on the screen rather than over the window.
 class CompletionBox : public QMessageBox {
   public:
@@ -134,54 +116,6 @@ QString WrapText(const QString& text, const QFont& font, int width) {
     return lines.join(QLatin1Char('\n'));
 }
 
-// Local files named by a drop, in native form; other URLs are no files of this machine.
-std::vector<std::filesystem::path> LocalPaths(const QMimeData* mime) {
-    std::vector<std::filesystem::path> paths;
-    if (mime == nullptr || !mime->hasUrls()) {
-        return paths;
-    }
-    const QList<QUrl> urls = mime->urls();
-    paths.reserve(static_cast<std::size_t>(urls.size()));
-    for (const QUrl& url : urls) {
-        if (!url.isLocalFile()) {
-            continue;
-        }
-        std::filesystem::path path = NativePathOfUrl(url);
-        if (!path.empty()) {
-            paths.push_back(std::move(path));
-        }
-    }
-    return paths;
-}
-
-// An entry's native path, kept beside its text: the text shows it, but only the native form is
-// sure to name the file when its name is no valid text.
-QVariant NativeData(const std::filesystem::path& path) {
-#ifdef _WIN32
-    return QString::fromStdWString(path.native());
-#else
-    return QByteArray::fromStdString(path.native());
-#endif
-}
-
-std::filesystem::path NativeOf(const QListWidgetItem& item) {
-#ifdef _WIN32
-    return std::filesystem::path(item.data(kNativeRole).toString().toStdWString());
-#else
-    return std::filesystem::path(item.data(kNativeRole).toByteArray().toStdString());
-#endif
-}
-
-// Copy where the source allows it, so no file manager ever takes a drop here as a move.
-void AcceptAsCopy(QDropEvent* event) {
-    if (event->possibleActions() & Qt::CopyAction) {
-        event->setDropAction(Qt::CopyAction);
-    } else if (event->possibleActions() & Qt::LinkAction) {
-        event->setDropAction(Qt::LinkAction);
-    }
-    event->accept();
-}
-
 // Marks the window title when an entry of the batch could not be read, as soon as it is done.
 class TitleReporter : public renaming::Reporter {
   public:
@@ -217,9 +151,7 @@ void PlaceLabel(QLabel* label, int x, int y, int width, int height) {
 MainWindow::MainWindow(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                          Qt::WindowCloseButtonHint),
-      collator_(QLocale()) {
-    collator_.setCaseSensitivity(Qt::CaseInsensitive);
+                          Qt::WindowCloseButtonHint) {
     CreateWidgets();
     AcceptFileDrops();
 }
@@ -234,17 +166,8 @@ void MainWindow::CreateWidgets() {
     leftPanel->setObjectName(QStringLiteral("leftPanel"));
     headingLabel = MakeLabel(leftPanel, "headingLabel", QStringLiteral("フォルダ名の付け方"));
 
-    chartList = new QListWidget(this);
+    chartList = new ChartList(this);
     chartList->setObjectName(QStringLiteral("chartList"));
-    chartList->setSelectionMode(QAbstractItemView::SingleSelection);
-    chartList->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    chartList->setDragEnabled(false);
-    chartList->setDragDropMode(QAbstractItemView::NoDragDrop);
-    chartList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    chartList->setTextElideMode(Qt::ElideNone);
-    chartList->setWordWrap(false);
-    chartList->setUniformItemSizes(true);
-    chartList->setItemDelegate(new FixedHeightDelegate(chartList));
 
     bottomBar = new QWidget(this);
     bottomBar->setObjectName(QStringLiteral("bottomBar"));
@@ -310,7 +233,7 @@ void MainWindow::CreateWidgets() {
     // Connected after the default template is in place: setting it up is no edit.
     connect(templateEdit, &QLineEdit::textChanged, this, &MainWindow::UpdatePreview);
     connect(startButton, &QPushButton::clicked, this, &MainWindow::StartRename);
-    connect(clearButton, &QPushButton::clicked, this, &MainWindow::ClearList);
+    connect(clearButton, &QPushButton::clicked, chartList, &ChartList::ClearList);
 
     templateEdit->selectAll();
     templateEdit->setFocus();
@@ -373,50 +296,13 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::DragMove:
         case QEvent::DragLeave:
         case QEvent::Drop:
-            return HandleDragEvent(event);
+            chartList->TakeDragEvent(event);
+            return true;
         case QEvent::KeyPress:
             return HandleKeyPress(watched, event);
         default:
             return QWidget::eventFilter(watched, event);
     }
-}
-
-bool MainWindow::HandleDragEvent(QEvent* event) {
-    try {
-        if (event->type() == QEvent::DragLeave) {
-            return true;
-        }
-        auto* drop = static_cast<QDropEvent*>(event);
-        if (event->type() == QEvent::Drop) {
-            const std::vector<std::filesystem::path> paths = LocalPaths(drop->mimeData());
-            if (paths.empty()) {
-                drop->ignore();
-                return true;
-            }
-            AcceptAsCopy(drop);
-            AddDroppedPaths(paths);
-            return true;
-        }
-        // Enter and move: take the drag when it names at least one local file.
-        const QMimeData* mime = drop->mimeData();
-        bool local = false;
-        if (mime != nullptr && mime->hasUrls()) {
-            for (const QUrl& url : mime->urls()) {
-                if (url.isLocalFile()) {
-                    local = true;
-                    break;
-                }
-            }
-        }
-        if (local) {
-            AcceptAsCopy(drop);
-        } else {
-            drop->ignore();
-        }
-    } catch (...) {
-        event->ignore();
-    }
-    return true;
 }
 
 bool MainWindow::HandleKeyPress(QObject* watched, QEvent* event) {
@@ -426,14 +312,6 @@ bool MainWindow::HandleKeyPress(QObject* watched, QEvent* event) {
     }
     const auto* key = static_cast<QKeyEvent*>(event);
     if (key->key() == Qt::Key_Escape) {
-        return true;
-    }
-    // With nothing selected, the first arrow key selects the entry under the list's cursor
-    // instead of moving past it.
-    if (watched == chartList && (key->key() == Qt::Key_Down || key->key() == Qt::Key_Up) &&
-        key->modifiers() == Qt::NoModifier && chartList->count() > 0 &&
-        chartList->selectedItems().isEmpty()) {
-        chartList->setCurrentRow(qMax(0, chartList->currentRow()));
         return true;
     }
     if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) {
@@ -455,85 +333,20 @@ void MainWindow::SetReadFailureTitle() {
     setWindowTitle(ReadFailureTitle());
 }
 
-void MainWindow::SetSortLocale(const QLocale& locale) {
-    collator_ = QCollator(locale);
-    collator_.setCaseSensitivity(Qt::CaseInsensitive);
-}
-
-bool MainWindow::IsCutEntry(int row) const {
-    const QListWidgetItem* item = chartList->item(row);
-    return item != nullptr && item->data(kCutRole).toBool();
-}
-
-void MainWindow::AddDroppedPaths(const std::vector<std::filesystem::path>& paths) {
-    try {
-        const int oldCount = chartList->count();
-        const std::size_t total = static_cast<std::size_t>(oldCount) + paths.size();
-        std::vector<QString> texts;
-        std::vector<QVariant> natives;
-        std::vector<char> cut;
-        texts.reserve(total);
-        natives.reserve(total);
-        cut.reserve(total);
-        for (int row = 0; row < oldCount; ++row) {
-            const QListWidgetItem* item = chartList->item(row);
-            texts.push_back(item->text());
-            natives.push_back(item->data(kNativeRole));
-            cut.push_back(item->data(kCutRole).toBool() ? 1 : 0);
-        }
-        for (const std::filesystem::path& path : paths) {
-            ListedPath listed = LimitToCp932Bytes(FromNativePath(path));
-            texts.push_back(std::move(listed.path));
-            natives.push_back(NativeData(path));
-            cut.push_back(listed.cut ? 1 : 0);
-        }
-
-        const QList<QListWidgetItem*> selection = chartList->selectedItems();
-        const int selectedRow = selection.isEmpty() ? -1 : chartList->row(selection.first());
-
-        const std::vector<std::size_t> order = SortedOrder(texts, collator_);
-        QStringList sorted;
-        sorted.reserve(static_cast<qsizetype>(order.size()));
-        for (std::size_t index : order) {
-            sorted.append(texts[index]);
-        }
-
-        // The list is rebuilt in one go; its own signals stay quiet, so no preview is made.
-        const QSignalBlocker blocker(chartList);
-        chartList->clear();
-        chartList->addItems(sorted);
-        for (std::size_t row = 0; row < order.size(); ++row) {
-            const std::size_t index = order[row];
-            QListWidgetItem* item = chartList->item(static_cast<int>(row));
-            item->setData(kNativeRole, natives[index]);
-            if (cut[index] != 0) {
-                item->setData(kCutRole, true);
-            }
-            if (static_cast<int>(index) == selectedRow) {
-                chartList->setCurrentItem(item);
-                chartList->scrollToItem(item);
-            }
-        }
-    } catch (...) {
-        // The list stays as far as it got; the window stays usable.
-    }
-}
-
 void MainWindow::UpdatePreview() {
     try {
-        const QList<QListWidgetItem*> selection = chartList->selectedItems();
-        if (selection.isEmpty()) {
+        const std::optional<renaming::ChartEntry> entry = chartList->SelectedEntry();
+        if (!entry) {
             return;
         }
-        const QListWidgetItem* item = selection.first();
         // A cut path names something other than what was dropped: it is never read.
-        if (item->data(kCutRole).toBool()) {
+        if (entry->cut) {
             SetReadFailureTitle();
             previewLabel->clear();
             return;
         }
         const std::string nameTemplate = host::Utf8ToCp932(templateEdit->text().toStdString());
-        const naming::FolderName name = naming::MakeFolderName(NativeOf(*item), nameTemplate);
+        const naming::FolderName name = naming::MakeFolderName(entry->chart, nameTemplate);
         if (name.readFailed) {
             SetReadFailureTitle();
             previewLabel->clear();
@@ -545,27 +358,10 @@ void MainWindow::UpdatePreview() {
     }
 }
 
-void MainWindow::ClearList() {
-    try {
-        const QSignalBlocker blocker(chartList);
-        chartList->clear();
-    } catch (...) {
-        // Nothing was removed that could be lost.
-    }
-}
-
 void MainWindow::StartRename() {
     try {
-        const int count = chartList->count();
-        QStringList listed;
-        std::vector<renaming::ChartEntry> list;
-        listed.reserve(count);
-        list.reserve(static_cast<std::size_t>(count));
-        for (int row = 0; row < count; ++row) {
-            const QListWidgetItem* item = chartList->item(row);
-            listed.append(item->text());
-            list.push_back({NativeOf(*item), item->data(kCutRole).toBool()});
-        }
+        const QStringList listed = chartList->Texts();
+        const std::vector<renaming::ChartEntry> list = chartList->Entries();
         const std::string nameTemplate = host::Utf8ToCp932(templateEdit->text().toStdString());
 
         TitleReporter reporter(*this);

@@ -20,6 +20,8 @@ class QShowEvent;
 
 namespace window {
 
+class ChartList;
+
 class MainWindow : public QWidget {
     Q_OBJECT
 
@@ -28,7 +30,7 @@ class MainWindow : public QWidget {
 
     QWidget* leftPanel = nullptr;
     QLabel* headingLabel = nullptr;
-    QListWidget* chartList = nullptr;
+    ChartList* chartList = nullptr;
     QWidget* bottomBar = nullptr;
     QWidget* buttonPanel = nullptr;
     QPushButton* startButton = nullptr;
@@ -49,18 +51,8 @@ class MainWindow : public QWidget {
     void AcceptFileDrops();
     // Shows the folder name that the template gives for the selected entry.
     void UpdatePreview();
-    // Empties the list.
-    void ClearList();
     // Renames the folders of all listed charts, then shows the completion message.
     void StartRename();
-    // Adds dropped paths (native form) to the list and puts the whole list in order.
-    void AddDroppedPaths(const std::vector<std::filesystem::path>& paths);
-
-    // The locale whose alphabet orders the list; the user's locale unless set here.
-    void SetSortLocale(const QLocale& locale);
-
-    // The list entry at row was cut to the path length limit when it was dropped.
-    bool IsCutEntry(int row) const;
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -70,12 +62,10 @@ class MainWindow : public QWidget {
   private:
     void CreateWidgets();
     void ArrangeAlignedWidgets();
-    bool HandleDragEvent(QEvent* event);
     bool HandleKeyPress(QObject* watched, QEvent* event);
     void SetReadFailureTitle();
     void ShowCompletionMessage(const QString& text);
 
-    QCollator collator_;
     bool shownOnce_ = false;
 };
 

@@ -19,6 +19,7 @@
 #include <string>
 
 #include "host/cp932.h"
+#include "window/chart_list.h"
 #include "window/main_window.h"
 
 namespace {
@@ -54,7 +55,7 @@ void DropOn(QWidget* target, const QMimeData& mime) {
 // A drop of range(0) paths on an empty list, until the list is laid out for showing.
 void BM_DropPaths(benchmark::State& state) {
     window::MainWindow form;
-    form.SetSortLocale(QLocale(QLocale::English, QLocale::UnitedStates));
+    form.chartList->SetSortLocale(QLocale(QLocale::English, QLocale::UnitedStates));
     form.show();
     QApplication::processEvents();
     QMimeData mime;
@@ -66,7 +67,7 @@ void BM_DropPaths(benchmark::State& state) {
         if (form.chartList->count() != state.range(0)) {
             state.SkipWithError("the drop did not list every path");
         }
-        form.ClearList();
+        form.chartList->ClearList();
         QApplication::processEvents();
         state.ResumeTiming();
     }

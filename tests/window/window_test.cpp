@@ -28,7 +28,7 @@
 #include "host/cp932.h"
 #include "renaming/batch_rename.h"
 #include "window/completion_message.h"
-#include "window/list_entries.h"
+#include "window/chart_list.h"
 #include "window/main_window.h"
 
 using namespace Qt::StringLiterals;
@@ -181,7 +181,7 @@ class WindowTest : public QObject {
         dir_ = std::make_unique<QTemporaryDir>();
         QVERIFY(dir_->isValid());
         form_ = std::make_unique<window::MainWindow>();
-        form_->SetSortLocale(QLocale(QLocale::English, QLocale::UnitedStates));
+        form_->chartList->SetSortLocale(QLocale(QLocale::English, QLocale::UnitedStates));
         form_->show();
         QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
         form_->activateWindow();
@@ -363,7 +363,7 @@ class WindowTest : public QObject {
         QFETCH(QLocale, locale);
         QFETCH(QList<QStringList>, drops);
         QFETCH(QStringList, expected);
-        form_->SetSortLocale(locale);
+        form_->chartList->SetSortLocale(locale);
         for (const QStringList& names : drops) {
             QStringList paths;
             for (const QString& name : names) {
@@ -580,7 +580,7 @@ class WindowTest : public QObject {
         QVERIFY(DropPaths({chart}));
 
         QCOMPARE(Rows(), QStringList{chart.left(254)});
-        QVERIFY(form_->IsCutEntry(0));
+        QVERIFY(form_->chartList->IsCutEntry(0));
         QCOMPARE(form_->chartList->horizontalScrollBar()->maximum(), 0);
 
         ClickRow(0);
