@@ -77,45 +77,6 @@ QFont WindowFont() {
     return font;
 }
 
-// The completion message, centred on the screen rather than over the window.
-class CompletionBox : public QMessageBox {
-  public:
-    using QMessageBox::QMessageBox;
-
-  protected:
-    void showEvent(QShowEvent* event) override {
-        QMessageBox::showEvent(event);
-        if (const QScreen* where = screen()) {
-            QRect frame = frameGeometry();
-            frame.moveCenter(where->geometry().center());
-            move(frame.topLeft());
-        }
-    }
-};
-
-// The text broken into lines no wider than width pixels in font, at word boundaries where there
-// are any and anywhere else (long paths, Japanese text).
-QString WrapText(const QString& text, const QFont& font, int width) {
-    QStringList lines;
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    for (const QString& paragraph : text.split(QLatin1Char('\n'))) {
-        if (paragraph.isEmpty()) {
-            lines.append(QString());
-            continue;
-        }
-        QTextLayout layout(paragraph, font);
-        layout.setTextOption(option);
-        layout.beginLayout();
-        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-            line.setLineWidth(width);
-            lines.append(paragraph.mid(line.textStart(), line.textLength()));
-        }
-        layout.endLayout();
-    }
-    return lines.join(QLatin1Char('\n'));
-}
-
 // Marks the window title when an entry of the batch could not be read, as soon as it is done.
 class TitleReporter : public renaming::Reporter {
   public:
@@ -374,34 +335,8 @@ void MainWindow::StartRename() {
 }
 
 void MainWindow::ShowCompletionMessage(const QString& text) {
-    CompletionBox box(this);
-    box.setObjectName(QStringLiteral("CompletionMessage"));
-    box.setFont(font());
-    box.setIcon(QMessageBox::NoIcon);
-    box.setWindowTitle(QStringLiteral("BMS Folder Renamer"));
-    box.setTextFormat(Qt::PlainText);
-    const QScreen* where = screen();
-    const int wrapWidth = where != nullptr ? where->geometry().width() / 2 : 512;
-    const QString wrapped = WrapText(text, box.font(), wrapWidth);
-    box.setText(wrapped);
-    // The box would wrap the text again at its own, narrower limit on wide screens: make room for
-    // the longest line, with a character to spare for rounding.
-    if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
-        const QFontMetrics metrics(box.font());
-        int widest = 0;
-        for (const QString& line : wrapped.split(QLatin1Char('\n'))) {
-            widest = qMax(widest, metrics.horizontalAdvance(line));
-        }
-        const QMargins margins = label->contentsMargins();
-        label->setMinimumWidth(widest + margins.left() + margins.right() +
-                               2 * (label->margin() + qMax(0, label->indent())) +
-                               metrics.averageCharWidth());
-    }
-    QPushButton* ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
-    ok->setObjectName(QStringLiteral("OK"));
-    box.setDefaultButton(ok);
-    box.setEscapeButton(ok);
-    box.exec();
+    CompletionMessage message(text, this);
+    message.exec();
 }
 
 }  // namespace window

@@ -2,6 +2,7 @@
 // keyboard, clearing and the batch rename through the window, with its completion message.
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
@@ -27,8 +28,8 @@
 
 #include "host/cp932.h"
 #include "renaming/batch_rename.h"
-#include "window/completion_message.h"
 #include "window/chart_list.h"
+#include "window/completion_message.h"
 #include "window/main_window.h"
 
 using namespace Qt::StringLiterals;
@@ -38,10 +39,11 @@ namespace {
 const QString kDone = u"フォルダ名の変更を終了しました"_s;
 const QString kFooName = u"Foo [Bar] Baz - ★★★☆☆☆"_s;
 
-// Closes every completion message that appears while it lives and keeps what each one said.
+// Closes every message that appears while it lives and keeps what each one said: the completion
+// message, found by its own object names, and any error box.
 class MessageCloser : public QObject {
   public:
-    // How the message is closed: a click on its button, Enter, or Escape.
+    // How the completion message is closed: a click on OK, Enter, or Escape.
     enum class Close { Click, Enter, Escape };
 
     explicit MessageCloser(Close how = Close::Click) : how_(how) {
@@ -49,38 +51,62 @@ class MessageCloser : public QObject {
         timer_.start(10);
     }
 
+    // Per completion message: its text, title, buttons, whether OK was the default button, how
+    // far its centre was from the screen's, and how it ended.
     QStringList texts;
     QStringList titles;
-    QList<QMessageBox::Icon> icons;
     QStringList buttons;
-    bool enterAndEscapeClose = true;
+    QList<bool> okDefault;
+    QList<QPoint> offCentre;
+    QList<int> results;
+    // Per error box: its text, and whether it was marked critical.
+    QStringList errors;
+    QList<bool> critical;
 
   private:
     void Poll() {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (box == nullptr || !box->isVisible()) {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal == nullptr || !modal->isVisible()) {
             return;
         }
-        texts.append(box->text());
-        titles.append(box->windowTitle());
-        icons.append(box->icon());
-        for (QAbstractButton* button : box->buttons()) {
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            errors.append(box->text());
+            critical.append(box->icon() == QMessageBox::Critical);
+            box->buttons().constFirst()->click();
+            return;
+        }
+        auto* dialog = qobject_cast<QDialog*>(modal);
+        if (dialog == nullptr || dialog->objectName() != u"completionMessage"_s) {
+            qWarning("an unknown modal window: %s", qPrintable(modal->objectName()));
+            modal->close();
+            return;
+        }
+        auto* text = dialog->findChild<QLabel*>(u"messageText"_s);
+        auto* ok = dialog->findChild<QPushButton*>(u"okButton"_s);
+        if (text == nullptr || ok == nullptr) {
+            qWarning("the completion message has no messageText or no okButton");
+            dialog->reject();
+            return;
+        }
+        texts.append(text->text());
+        titles.append(dialog->windowTitle());
+        for (const QPushButton* button : dialog->findChildren<QPushButton*>()) {
             buttons.append(button->text());
         }
-        if (box->defaultButton() == nullptr || box->escapeButton() != box->defaultButton()) {
-            enterAndEscapeClose = false;
-        }
+        okDefault.append(ok->isDefault());
+        offCentre.append(dialog->frameGeometry().center() - dialog->screen()->geometry().center());
         switch (how_) {
             case Close::Click:
-                box->buttons().constFirst()->click();
+                ok->click();
                 break;
             case Close::Enter:
-                QTest::keyClick(box, Qt::Key_Return);
+                QTest::keyClick(dialog, Qt::Key_Return);
                 break;
             case Close::Escape:
-                QTest::keyClick(box, Qt::Key_Escape);
+                QTest::keyClick(dialog, Qt::Key_Escape);
                 break;
         }
+        results.append(dialog->isVisible() ? -1 : dialog->result());
     }
 
     Close how_;
@@ -642,10 +668,13 @@ class WindowTest : public QObject {
             QTest::mouseClick(form_->startButton, Qt::LeftButton);
             QCOMPARE(closer.texts, QStringList{kDone});
             QCOMPARE(closer.titles, QStringList{u"BMS Folder Renamer"_s});
-            QCOMPARE(closer.icons, QList<QMessageBox::Icon>{QMessageBox::NoIcon});
             QCOMPARE(closer.buttons, QStringList{u"OK"_s});
-            QVERIFY(closer.enterAndEscapeClose);
-            QVERIFY(QApplication::activeModalWidget() == nullptr);
+            QCOMPARE(closer.okDefault, QList<bool>{true});
+            QCOMPARE(closer.offCentre, QList<QPoint>{QPoint(0, 0)});
+            // Escape presses OK too: every way of closing is an OK.
+            QCOMPARE(closer.results, QList<int>{QDialog::Accepted});
+            QCOMPARE(closer.errors, QStringList{});
+            QCOMPARE(QApplication::activeModalWidget(), static_cast<QWidget*>(nullptr));
         }
 
         QVERIFY(QFileInfo(dir_->filePath(u"BMS/"_s + kFooName)).isDir());
