@@ -14,10 +14,12 @@
 #include <QStyledItemDelegate>
 #include <QUrl>
 #include <algorithm>
+#include <exception>
 #include <numeric>
 #include <utility>
 
 #include "host/cp932.h"
+#include "window/failure_message.h"
 
 namespace window {
 
@@ -237,10 +239,20 @@ void ChartList::TakeDragEvent(QEvent* event) {
             drop->ignore();
             return;
         }
-        AcceptAsCopy(drop);
         AddDroppedPaths(paths);
-    } catch (...) {
-        event->ignore();
+        AcceptAsCopy(drop);
+    } catch (const std::exception& error) {
+        drop->ignore();
+        // Told once the drop is over: a message box inside it would keep the file manager that
+        // started the drag waiting until the box is closed.
+        const QString reason = QString::fromUtf8(error.what());
+        QMetaObject::invokeMethod(
+            this,
+            [this, reason] {
+                ShowFailure(window(), QStringLiteral("ファイルをリストに追加できませんでした"),
+                            reason);
+            },
+            Qt::QueuedConnection);
     }
 }
 

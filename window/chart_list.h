@@ -62,8 +62,8 @@ class ChartList : public QListWidget {
     void TakeDragEvent(QEvent* event);
 
     // Adds paths (native form) and puts the whole list in order; the selected entry stays
-    // selected and no preview is asked for. Throws (std::bad_alloc, or the code page 932
-    // conversion's std::runtime_error) before the list is changed.
+    // selected and no preview is asked for. Throws when the paths cannot be listed (no code page
+    // 932 conversion, no memory); up to the rebuild of the list, the list is then as it was.
     void AddDroppedPaths(const std::vector<std::filesystem::path>& paths);
 
     // Empties the list. The preview keeps what it showed.

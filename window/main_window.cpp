@@ -1,49 +1,39 @@
 #include "window/main_window.h"
 
-#include <QApplication>
-#include <QDir>
-#include <QDragMoveEvent>
-#include <QDropEvent>
 #include <QFont>
-#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
-#include <QMessageBox>
-#include <QMimeData>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QShowEvent>
-#include <QSignalBlocker>
-#include <QStyledItemDelegate>
-#include <QTextLayout>
-#include <QUrl>
+#include <QStringList>
 #include <cstddef>
 #include <string>
-#include <vector>
 
 #include "host/cp932.h"
 #include "host/file_system.h"
 #include "naming/folder_name.h"
-#include "renaming/batch_rename.h"
 #include "window/bevel_label.h"
 #include "window/chart_list.h"
 #include "window/completion_message.h"
+#include "window/failure_message.h"
 
 namespace window {
 
 namespace {
 
-// Client area and the fixed parts of the layout, in pixels at 96 dpi.
+// The parts of the window that keep their size, in pixels at 96 dpi: the client area it opens
+// with, the left panel's width, the bottom bar's height and border, the button panel's width.
 constexpr int kClientWidth = 418;
 constexpr int kClientHeight = 231;
 constexpr int kLeftPanelWidth = 113;
 constexpr int kBottomBarHeight = 29;
 constexpr int kBottomBarBorder = 2;
 constexpr int kButtonPanelWidth = 153;
-constexpr int kItemHeight = 12;
+// The least height of a one-line label, and the font's size.
+constexpr int kLineHeight = 12;
 constexpr int kFontPixels = 12;
 
 const QString& WindowTitle() {
@@ -80,17 +70,17 @@ QFont WindowFont() {
 // Marks the window title when an entry of the batch could not be read, as soon as it is done.
 class TitleReporter : public renaming::Reporter {
   public:
-    explicit TitleReporter(QWidget& form) : form_(form) {}
+    explicit TitleReporter(QWidget& window) : window_(window) {}
 
     void EntryDone(std::size_t /*index*/, std::size_t /*count*/,
                    const renaming::EntryReport& entry) override {
         if (entry.outcome == renaming::Outcome::ReadFailure) {
-            form_.setWindowTitle(ReadFailureTitle());
+            window_.setWindowTitle(ReadFailureTitle());
         }
     }
 
   private:
-    QWidget& form_;
+    QWidget& window_;
 };
 
 QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text) {
@@ -105,6 +95,14 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text) {
 void PlaceLabel(QLabel* label, int x, int y, int width, int height) {
     const QSize hint = label->sizeHint();
     label->setGeometry(x, y, qMax(width, hint.width()), qMax(height, hint.height()));
+}
+
+QPushButton* MakeButton(QWidget* parent, const char* name, const QString& text) {
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(QLatin1String(name));
+    // Enter is handled by the window (HandleKeyPress), not by the focused button itself.
+    button->setAutoDefault(false);
+    return button;
 }
 
 }  // namespace
@@ -123,26 +121,17 @@ void MainWindow::CreateWidgets() {
     setFont(WindowFont());
     resize(kClientWidth, kClientHeight);
 
+    // The window's parts, in the stacking order they have always had (later ones on top).
     leftPanel = new QWidget(this);
     leftPanel->setObjectName(QStringLiteral("leftPanel"));
-    headingLabel = MakeLabel(leftPanel, "headingLabel", QStringLiteral("フォルダ名の付け方"));
-
     chartList = new ChartList(this);
     chartList->setObjectName(QStringLiteral("chartList"));
-
     bottomBar = new QWidget(this);
     bottomBar->setObjectName(QStringLiteral("bottomBar"));
-    buttonPanel = new QWidget(bottomBar);
-    buttonPanel->setObjectName(QStringLiteral("buttonPanel"));
-    startButton = new QPushButton(QStringLiteral("変更開始"), buttonPanel);
-    startButton->setObjectName(QStringLiteral("startButton"));
-    startButton->setGeometry(80, 0, 73, 25);
-    startButton->setAutoDefault(false);
-    startButton->setDefault(true);
 
-    previewLabel = new BevelLabel(bottomBar);
-    previewLabel->setObjectName(QStringLiteral("previewLabel"));
-
+    // The left panel: the legend of the template's digits, the template box, the version and the
+    // web address at fixed points, and the preview heading at the panel's foot.
+    headingLabel = MakeLabel(leftPanel, "headingLabel", QStringLiteral("フォルダ名の付け方"));
     legendArtistLabel =
         MakeLabel(leftPanel, "legendArtistLabel", QStringLiteral("1:アーティスト名"));
     legendGenreLabel = MakeLabel(leftPanel, "legendGenreLabel", QStringLiteral("2:ジャンル"));
@@ -150,31 +139,39 @@ void MainWindow::CreateWidgets() {
     legendLevelLabel = MakeLabel(leftPanel, "legendLevelLabel", QStringLiteral("4:難易度（数字）"));
     legendStarsLabel = MakeLabel(leftPanel, "legendStarsLabel", QStringLiteral("5:難易度（★）"));
     formatLabel = MakeLabel(leftPanel, "formatLabel", QStringLiteral("書式"));
-
     templateEdit = new QLineEdit(leftPanel);
     templateEdit->setObjectName(QStringLiteral("templateEdit"));
-    templateEdit->setGeometry(0, 120, 105, 20);
     templateEdit->setText(QStringLiteral("1 [2] 3 - 5"));
-
-    clearButton = new QPushButton(QStringLiteral("リストクリア"), buttonPanel);
-    clearButton->setObjectName(QStringLiteral("clearButton"));
-    clearButton->setGeometry(4, 0, 73, 25);
-    clearButton->setAutoDefault(false);
-
     previewHeadingLabel =
         MakeLabel(leftPanel, "previewHeadingLabel", QStringLiteral("変更後イメージ"));
     versionLabel = MakeLabel(leftPanel, "versionLabel", QStringLiteral("BFR version " BFR_VERSION));
     webAddressLabel = MakeLabel(leftPanel, "webAddressLabel", QStringLiteral("bfr.example.org"));
 
-    PlaceLabel(headingLabel, 4, 4, 102, 12);
-    PlaceLabel(legendArtistLabel, 0, 20, 81, 12);
-    PlaceLabel(legendGenreLabel, 0, 36, 51, 12);
-    PlaceLabel(legendTitleLabel, 0, 52, 32, 12);
-    PlaceLabel(legendLevelLabel, 0, 68, 80, 12);
-    PlaceLabel(legendStarsLabel, 0, 84, 68, 12);
-    PlaceLabel(formatLabel, 0, 104, 24, 12);
-    PlaceLabel(versionLabel, 4, 152, 84, 12);
-    PlaceLabel(webAddressLabel, 4, 164, 79, 12);
+    // Fixed points rather than a layout: the gaps between them are uneven, and no box layout
+    // gives these exact places.
+    PlaceLabel(headingLabel, 4, 4, 102, kLineHeight);
+    PlaceLabel(legendArtistLabel, 0, 20, 81, kLineHeight);
+    PlaceLabel(legendGenreLabel, 0, 36, 51, kLineHeight);
+    PlaceLabel(legendTitleLabel, 0, 52, 32, kLineHeight);
+    PlaceLabel(legendLevelLabel, 0, 68, 80, kLineHeight);
+    PlaceLabel(legendStarsLabel, 0, 84, 68, kLineHeight);
+    PlaceLabel(formatLabel, 0, 104, 24, kLineHeight);
+    templateEdit->setGeometry(0, 120, 105, 20);
+    PlaceLabel(versionLabel, 4, 152, 84, kLineHeight);
+    PlaceLabel(webAddressLabel, 4, 164, 79, kLineHeight);
+
+    // The bottom bar: the preview, then the button panel at the right end.
+    buttonPanel = new QWidget(bottomBar);
+    buttonPanel->setObjectName(QStringLiteral("buttonPanel"));
+    previewLabel = new BevelLabel(bottomBar);
+    previewLabel->setObjectName(QStringLiteral("previewLabel"));
+    startButton = MakeButton(buttonPanel, "startButton", QStringLiteral("変更開始"));
+    startButton->setDefault(true);
+    clearButton = MakeButton(buttonPanel, "clearButton", QStringLiteral("リストクリア"));
+    // Fixed points rather than a layout: a narrow window cuts the panel off at the left, and the
+    // buttons must stay where they are inside it.
+    clearButton->setGeometry(4, 0, 73, 25);
+    startButton->setGeometry(80, 0, 73, 25);
 
     // Only the template box, the list and the two buttons take the focus, in this order.
     for (QWidget* child : findChildren<QWidget*>()) {
@@ -188,9 +185,9 @@ void MainWindow::CreateWidgets() {
     setTabOrder(chartList, startButton);
     setTabOrder(startButton, clearButton);
 
-    ArrangeAlignedWidgets();
+    ArrangeWidgets();
 
-    connect(chartList, &QListWidget::itemSelectionChanged, this, &MainWindow::UpdatePreview);
+    connect(chartList, &ChartList::itemSelectionChanged, this, &MainWindow::UpdatePreview);
     // Connected after the default template is in place: setting it up is no edit.
     connect(templateEdit, &QLineEdit::textChanged, this, &MainWindow::UpdatePreview);
     connect(startButton, &QPushButton::clicked, this, &MainWindow::StartRename);
@@ -200,19 +197,10 @@ void MainWindow::CreateWidgets() {
     templateEdit->setFocus();
 }
 
-void MainWindow::AcceptFileDrops() {
-    // A drop on any child lands here: every widget accepts drags and hands them to the window,
-    // which also sees the keys pressed in the focusable ones.
-    setAcceptDrops(true);
-    installEventFilter(this);
-    const QList<QWidget*> children = findChildren<QWidget*>();
-    for (QWidget* child : children) {
-        child->setAcceptDrops(true);
-        child->installEventFilter(this);
-    }
-}
-
-void MainWindow::ArrangeAlignedWidgets() {
+void MainWindow::ArrangeWidgets() {
+    // Placed by hand rather than by layouts: a window made smaller than the fixed parts cuts the
+    // left panel, the button panel and the bottom bar short, which layouts (that keep a widget at
+    // its minimum size) would not.
     const int width = this->width();
     const int height = this->height();
     const int top = qMax(0, height - kBottomBarHeight);
@@ -228,18 +216,31 @@ void MainWindow::ArrangeAlignedWidgets() {
 
     const int leftWidth = qMin(kLeftPanelWidth, width);
     leftPanel->setGeometry(0, 0, leftWidth, top);
-    const int labelHeight = qMax(kItemHeight, previewHeadingLabel->sizeHint().height());
-    previewHeadingLabel->setGeometry(0, top - labelHeight, leftWidth, labelHeight);
+    const int headingHeight = qMax(kLineHeight, previewHeadingLabel->sizeHint().height());
+    previewHeadingLabel->setGeometry(0, top - headingHeight, leftWidth, headingHeight);
 
     chartList->setGeometry(leftWidth, 0, width - leftWidth, top);
 }
 
+void MainWindow::AcceptFileDrops() {
+    // A drop on any child lands here: every widget accepts drags and hands them to the window,
+    // which passes them to the list. The window also sees the keys pressed in the focusable ones.
+    setAcceptDrops(true);
+    installEventFilter(this);
+    const QList<QWidget*> children = findChildren<QWidget*>();
+    for (QWidget* child : children) {
+        child->setAcceptDrops(true);
+        child->installEventFilter(this);
+    }
+}
+
 void MainWindow::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    ArrangeAlignedWidgets();
+    ArrangeWidgets();
 }
 
 void MainWindow::showEvent(QShowEvent* event) {
+    // The window opens centred on the screen's free area, once; it stays where the user moves it.
     if (!shownOnce_ && !event->spontaneous()) {
         shownOnce_ = true;
         if (const QScreen* where = screen()) {
@@ -272,6 +273,7 @@ bool MainWindow::HandleKeyPress(QObject* watched, QEvent* event) {
         return false;
     }
     const auto* key = static_cast<QKeyEvent*>(event);
+    // Escape does nothing: the window has nothing to cancel, and it never closes on a key.
     if (key->key() == Qt::Key_Escape) {
         return true;
     }
@@ -290,48 +292,68 @@ bool MainWindow::HandleKeyPress(QObject* watched, QEvent* event) {
     return true;
 }
 
-void MainWindow::SetReadFailureTitle() {
-    setWindowTitle(ReadFailureTitle());
-}
-
 void MainWindow::UpdatePreview() {
-    try {
-        const std::optional<renaming::ChartEntry> entry = chartList->SelectedEntry();
-        if (!entry) {
-            return;
-        }
-        // A cut path names something other than what was dropped: it is never read.
-        if (entry->cut) {
-            SetReadFailureTitle();
-            previewLabel->clear();
-            return;
-        }
-        const std::string nameTemplate = host::Utf8ToCp932(templateEdit->text().toStdString());
-        const naming::FolderName name = naming::MakeFolderName(entry->chart, nameTemplate);
-        if (name.readFailed) {
-            SetReadFailureTitle();
-            previewLabel->clear();
-            return;
-        }
-        previewLabel->setText(QString::fromStdString(host::Cp932ToUtf8(name.name)));
-    } catch (...) {
-        // The preview keeps what it showed.
+    const std::optional<renaming::ChartEntry> entry = chartList->SelectedEntry();
+    if (!entry) {
+        return;
     }
+    // A cut path names something other than what was dropped: it is never read.
+    if (entry->cut) {
+        SetReadFailureTitle();
+        previewLabel->clear();
+        return;
+    }
+    std::optional<QString> name;
+    try {
+        name = FolderNameFor(entry->chart, templateEdit->text());
+    } catch (const std::exception& error) {
+        previewLabel->clear();
+        ShowFailure(this, QStringLiteral("変更後のフォルダ名を作れませんでした"),
+                    QString::fromUtf8(error.what()));
+        return;
+    }
+    if (!name) {
+        SetReadFailureTitle();
+        previewLabel->clear();
+        return;
+    }
+    previewLabel->setText(*name);
 }
 
 void MainWindow::StartRename() {
+    renaming::BatchReport report;
+    QStringList listed;
     try {
-        const QStringList listed = chartList->Texts();
-        const std::vector<renaming::ChartEntry> list = chartList->Entries();
-        const std::string nameTemplate = host::Utf8ToCp932(templateEdit->text().toStdString());
-
+        listed = chartList->Texts();
         TitleReporter reporter(*this);
-        const renaming::BatchReport report =
-            renaming::RenameFolders(list, nameTemplate, host::SystemFileSystem(), &reporter);
-        ShowCompletionMessage(CompletionText(report, listed));
-    } catch (...) {
-        // The walk ends where it failed; the window stays usable.
+        report = RenameChartFolders(chartList->Entries(), templateEdit->text(), reporter);
+    } catch (const std::exception& error) {
+        ShowFailure(this, QStringLiteral("フォルダ名の変更を実行できませんでした"),
+                    QString::fromUtf8(error.what()));
+        return;
     }
+    ShowCompletionMessage(CompletionText(report, listed));
+}
+
+std::optional<QString> MainWindow::FolderNameFor(const std::filesystem::path& chart,
+                                                 const QString& nameTemplate) const {
+    const naming::FolderName name =
+        naming::MakeFolderName(chart, host::Utf8ToCp932(nameTemplate.toStdString()));
+    if (name.readFailed) {
+        return std::nullopt;
+    }
+    return QString::fromStdString(host::Cp932ToUtf8(name.name));
+}
+
+renaming::BatchReport MainWindow::RenameChartFolders(
+    const std::vector<renaming::ChartEntry>& charts, const QString& nameTemplate,
+    renaming::Reporter& reporter) const {
+    return renaming::RenameFolders(charts, host::Utf8ToCp932(nameTemplate.toStdString()),
+                                   host::SystemFileSystem(), &reporter);
+}
+
+void MainWindow::SetReadFailureTitle() {
+    setWindowTitle(ReadFailureTitle());
 }
 
 void MainWindow::ShowCompletionMessage(const QString& text) {

@@ -44,6 +44,11 @@ QList<QUrl> LibraryUrls(int count) {
     return urls;
 }
 
+// The window's chart list, found by its object name.
+window::ChartList* List(const window::MainWindow& form) {
+    return form.findChild<window::ChartList*>(QStringLiteral("chartList"));
+}
+
 void DropOn(QWidget* target, const QMimeData& mime) {
     const QPoint where = target->rect().center();
     QDragEnterEvent enter(where, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
@@ -55,19 +60,19 @@ void DropOn(QWidget* target, const QMimeData& mime) {
 // A drop of range(0) paths on an empty list, until the list is laid out for showing.
 void BM_DropPaths(benchmark::State& state) {
     window::MainWindow form;
-    form.chartList->SetSortLocale(QLocale(QLocale::English, QLocale::UnitedStates));
+    List(form)->SetSortLocale(QLocale(QLocale::English, QLocale::UnitedStates));
     form.show();
     QApplication::processEvents();
     QMimeData mime;
     mime.setUrls(LibraryUrls(static_cast<int>(state.range(0))));
     for (auto _ : state) {
-        DropOn(form.chartList->viewport(), mime);
+        DropOn(List(form)->viewport(), mime);
         QApplication::processEvents();
         state.PauseTiming();
-        if (form.chartList->count() != state.range(0)) {
+        if (List(form)->count() != state.range(0)) {
             state.SkipWithError("the drop did not list every path");
         }
-        form.chartList->ClearList();
+        List(form)->ClearList();
         QApplication::processEvents();
         state.ResumeTiming();
     }
@@ -103,20 +108,22 @@ void BM_TemplateKeystroke(benchmark::State& state) {
     QApplication::processEvents();
     QMimeData mime;
     mime.setUrls({QUrl::fromLocalFile(path)});
-    DropOn(form.chartList->viewport(), mime);
-    form.chartList->setCurrentRow(0);
-    form.templateEdit->setFocus();
-    form.templateEdit->end(false);
+    DropOn(List(form)->viewport(), mime);
+    List(form)->setCurrentRow(0);
+    auto* edit = form.findChild<QLineEdit*>(QStringLiteral("templateEdit"));
+    auto* preview = form.findChild<QLabel*>(QStringLiteral("previewLabel"));
+    edit->setFocus();
+    edit->end(false);
 
     bool typeDigit = true;
     for (auto _ : state) {
         // Typing a "4", then taking it back: every keystroke is an edit of the template.
         QKeyEvent key(QEvent::KeyPress, typeDigit ? Qt::Key_4 : Qt::Key_Backspace, Qt::NoModifier,
                       typeDigit ? QStringLiteral("4") : QString());
-        QApplication::sendEvent(form.templateEdit, &key);
+        QApplication::sendEvent(edit, &key);
         typeDigit = !typeDigit;
     }
-    if (form.previewLabel->text().isEmpty()) {
+    if (preview->text().isEmpty()) {
         state.SkipWithError("no preview was made");
     }
 }

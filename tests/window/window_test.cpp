@@ -24,7 +24,10 @@
 #include <QtTest>
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "host/cp932.h"
 #include "renaming/batch_rename.h"
@@ -113,6 +116,28 @@ class MessageCloser : public QObject {
     QTimer timer_;
 };
 
+// A window whose preview and batch fail as a broken system makes them fail: the template cannot
+// be converted, the batch cannot run.
+class FailingWindow : public window::MainWindow {
+  public:
+    bool previewFails = false;
+
+  private:
+    std::optional<QString> FolderNameFor(const std::filesystem::path& /*chart*/,
+                                         const QString& /*nameTemplate*/) const override {
+        if (previewFails) {
+            throw std::runtime_error("no code page 932 conversion");
+        }
+        return u"a name"_s;
+    }
+
+    renaming::BatchReport RenameChartFolders(const std::vector<renaming::ChartEntry>& /*charts*/,
+                                             const QString& /*nameTemplate*/,
+                                             renaming::Reporter& /*reporter*/) const override {
+        throw std::runtime_error("the batch cannot run");
+    }
+};
+
 }  // namespace
 
 class WindowTest : public QObject {
@@ -121,6 +146,12 @@ class WindowTest : public QObject {
   private:
     std::unique_ptr<QTemporaryDir> dir_;
     std::unique_ptr<window::MainWindow> form_;
+    // The window's widgets that the tests work with, found by their object names.
+    window::ChartList* list_ = nullptr;
+    QLineEdit* template_ = nullptr;
+    QLabel* preview_ = nullptr;
+    QPushButton* start_ = nullptr;
+    QPushButton* clear_ = nullptr;
 
     // Writes a chart in code page 932 at the relative path and gives its native path.
     QString WriteChart(const QString& relative, const std::string& artist = "Foo",
@@ -169,32 +200,34 @@ class WindowTest : public QObject {
         for (const QString& path : paths) {
             urls.append(QUrl::fromLocalFile(path));
         }
-        return Drop(target != nullptr ? target : form_->chartList->viewport(), urls);
+        return Drop(target != nullptr ? target : list_->viewport(), urls);
     }
 
     QStringList Rows() const {
         QStringList rows;
-        for (int row = 0; row < form_->chartList->count(); ++row) {
-            rows.append(form_->chartList->item(row)->text());
+        for (int row = 0; row < list_->count(); ++row) {
+            rows.append(list_->item(row)->text());
         }
         return rows;
     }
 
     QString Selected() const {
-        const QList<QListWidgetItem*> items = form_->chartList->selectedItems();
+        const QList<QListWidgetItem*> items = list_->selectedItems();
         return items.isEmpty() ? QString() : items.first()->text();
     }
 
     // Selects a row the way the user does, with a mouse click.
-    void ClickRow(int row) {
-        QListWidget* list = form_->chartList;
+    void ClickRow(int row, QListWidget* list = nullptr) {
+        if (list == nullptr) {
+            list = list_;
+        }
         const QRect rect = list->visualItemRect(list->item(row));
         QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
     }
 
     QWidget* Child(const QString& name) const {
         if (name == u"chartList viewport"_s) {
-            return form_->chartList->viewport();
+            return list_->viewport();
         }
         if (name == u"mainWindow"_s) {
             return form_.get();
@@ -207,7 +240,17 @@ class WindowTest : public QObject {
         dir_ = std::make_unique<QTemporaryDir>();
         QVERIFY(dir_->isValid());
         form_ = std::make_unique<window::MainWindow>();
-        form_->chartList->SetSortLocale(QLocale(QLocale::English, QLocale::UnitedStates));
+        list_ = form_->findChild<window::ChartList*>(u"chartList"_s);
+        template_ = form_->findChild<QLineEdit*>(u"templateEdit"_s);
+        preview_ = form_->findChild<QLabel*>(u"previewLabel"_s);
+        start_ = form_->findChild<QPushButton*>(u"startButton"_s);
+        clear_ = form_->findChild<QPushButton*>(u"clearButton"_s);
+        QVERIFY(list_ != nullptr);
+        QVERIFY(template_ != nullptr);
+        QVERIFY(preview_ != nullptr);
+        QVERIFY(start_ != nullptr);
+        QVERIFY(clear_ != nullptr);
+        list_->SetSortLocale(QLocale(QLocale::English, QLocale::UnitedStates));
         form_->show();
         QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
         form_->activateWindow();
@@ -222,11 +265,11 @@ class WindowTest : public QObject {
     void startsAsDrawn() {
         QCOMPARE(form_->windowTitle(), u"ZEM'S BMSフォルダ名変更ユーティリティ"_s);
         QCOMPARE(form_->size(), QSize(418, 231));
-        QCOMPARE(form_->chartList->count(), 0);
-        QCOMPARE(form_->previewLabel->text(), QString());
-        QCOMPARE(form_->templateEdit->text(), u"1 [2] 3 - 5"_s);
-        QCOMPARE(QApplication::focusWidget(), form_->templateEdit);
-        QCOMPARE(form_->templateEdit->selectedText(), u"1 [2] 3 - 5"_s);
+        QCOMPARE(list_->count(), 0);
+        QCOMPARE(preview_->text(), QString());
+        QCOMPARE(template_->text(), u"1 [2] 3 - 5"_s);
+        QCOMPARE(QApplication::focusWidget(), template_);
+        QCOMPARE(template_->selectedText(), u"1 [2] 3 - 5"_s);
 
         const Qt::WindowFlags flags = form_->windowFlags();
         QVERIFY(flags & Qt::WindowMinimizeButtonHint);
@@ -240,10 +283,9 @@ class WindowTest : public QObject {
         }
 
         // Tab walks the template box, the list and the two buttons, in that order.
-        QWidget* next = form_->templateEdit;
-        for (QWidget* expected :
-             {static_cast<QWidget*>(form_->chartList), static_cast<QWidget*>(form_->startButton),
-              static_cast<QWidget*>(form_->clearButton)}) {
+        QWidget* next = template_;
+        for (QWidget* expected : {static_cast<QWidget*>(list_), static_cast<QWidget*>(start_),
+                                  static_cast<QWidget*>(clear_)}) {
             next = next->nextInFocusChain();
             while (next->focusPolicy() == Qt::NoFocus) {
                 next = next->nextInFocusChain();
@@ -389,7 +431,7 @@ class WindowTest : public QObject {
         QFETCH(QLocale, locale);
         QFETCH(QList<QStringList>, drops);
         QFETCH(QStringList, expected);
-        form_->chartList->SetSortLocale(locale);
+        list_->SetSortLocale(locale);
         for (const QStringList& names : drops) {
             QStringList paths;
             for (const QString& name : names) {
@@ -402,7 +444,7 @@ class WindowTest : public QObject {
             expectedPaths.append(PathOf(name));
         }
         QCOMPARE(Rows(), expectedPaths);
-        QCOMPARE(form_->previewLabel->text(), QString());
+        QCOMPARE(preview_->text(), QString());
     }
 
     void dropTargets_data() {
@@ -422,15 +464,15 @@ class WindowTest : public QObject {
         const QString path = WriteChart(u"song/chart.bms"_s);
         QVERIFY(DropPaths({path}, widget));
         QCOMPARE(Rows(), QStringList{path});
-        QCOMPARE(form_->templateEdit->text(), u"1 [2] 3 - 5"_s);
-        QCOMPARE(form_->previewLabel->text(), QString());
+        QCOMPARE(template_->text(), u"1 [2] 3 - 5"_s);
+        QCOMPARE(preview_->text(), QString());
     }
 
     void otherUrlsIgnored() {
         const QString path = PathOf(u"a.bms"_s);
-        QVERIFY(!Drop(form_->chartList->viewport(), {QUrl(u"https://example.org/a.bms"_s)}));
-        QCOMPARE(form_->chartList->count(), 0);
-        QVERIFY(Drop(form_->chartList->viewport(),
+        QVERIFY(!Drop(list_->viewport(), {QUrl(u"https://example.org/a.bms"_s)}));
+        QCOMPARE(list_->count(), 0);
+        QVERIFY(Drop(list_->viewport(),
                      {QUrl(u"https://example.org/b.bms"_s), QUrl::fromLocalFile(path)}));
         QCOMPARE(Rows(), QStringList{path});
     }
@@ -439,16 +481,16 @@ class WindowTest : public QObject {
         const QString b = WriteChart(u"b/chart.bms"_s);
         QVERIFY(DropPaths({b}));
         ClickRow(0);
-        QCOMPARE(form_->previewLabel->text(), kFooName);
+        QCOMPARE(preview_->text(), kFooName);
 
         // The chart changes on disk; the preview only follows when asked again.
         WriteChart(u"b/chart.bms"_s, "Other");
         const QString a = WriteChart(u"a/chart.bms"_s, "First");
         QVERIFY(DropPaths({a, b}));
         QCOMPARE(Rows(), (QStringList{a, b, b}));
-        QCOMPARE(form_->chartList->currentRow(), 1);
+        QCOMPARE(list_->currentRow(), 1);
         QCOMPARE(Selected(), b);
-        QCOMPARE(form_->previewLabel->text(), kFooName);
+        QCOMPARE(preview_->text(), kFooName);
     }
 
     void keyboardSelection() {
@@ -456,16 +498,16 @@ class WindowTest : public QObject {
         const QString b = WriteChart(u"b/chart.bms"_s, "Beta");
         QVERIFY(DropPaths({b, a}));
         // Nothing is selected yet: the first arrow key selects the first entry.
-        form_->chartList->setFocus();
-        QTest::keyClick(form_->chartList, Qt::Key_Down);
+        list_->setFocus();
+        QTest::keyClick(list_, Qt::Key_Down);
         QCOMPARE(Selected(), a);
-        QCOMPARE(form_->previewLabel->text(), u"Alpha [Bar] Baz - ★★★☆☆☆"_s);
-        QTest::keyClick(form_->chartList, Qt::Key_Down);
+        QCOMPARE(preview_->text(), u"Alpha [Bar] Baz - ★★★☆☆☆"_s);
+        QTest::keyClick(list_, Qt::Key_Down);
         QCOMPARE(Selected(), b);
-        QCOMPARE(form_->previewLabel->text(), u"Beta [Bar] Baz - ★★★☆☆☆"_s);
-        QTest::keyClick(form_->chartList, Qt::Key_Up);
+        QCOMPARE(preview_->text(), u"Beta [Bar] Baz - ★★★☆☆☆"_s);
+        QTest::keyClick(list_, Qt::Key_Up);
         QCOMPARE(Selected(), a);
-        QCOMPARE(form_->previewLabel->text(), u"Alpha [Bar] Baz - ★★★☆☆☆"_s);
+        QCOMPARE(preview_->text(), u"Alpha [Bar] Baz - ★★★☆☆☆"_s);
     }
 
     void templateEdits_data() {
@@ -486,18 +528,18 @@ class WindowTest : public QObject {
         QVERIFY(DropPaths({path}));
         if (select) {
             ClickRow(0);
-            QCOMPARE(form_->previewLabel->text(), kFooName);
+            QCOMPARE(preview_->text(), kFooName);
         }
         // Typing over the whole template, one character at a time as an input method commits it.
-        form_->templateEdit->setFocus();
-        form_->templateEdit->selectAll();
+        template_->setFocus();
+        template_->selectAll();
         for (const QChar c : typed) {
             QInputMethodEvent commit;
             commit.setCommitString(QString(c));
-            QApplication::sendEvent(form_->templateEdit, &commit);
+            QApplication::sendEvent(template_, &commit);
         }
-        QCOMPARE(form_->templateEdit->text(), typed);
-        QCOMPARE(form_->previewLabel->text(), expected);
+        QCOMPARE(template_->text(), typed);
+        QCOMPARE(preview_->text(), expected);
         QCOMPARE(form_->windowTitle(), u"ZEM'S BMSフォルダ名変更ユーティリティ"_s);
     }
 
@@ -543,14 +585,14 @@ class WindowTest : public QObject {
         QVERIFY(DropPaths({missing}));
         QWidget* widget = Child(focus);
         widget->setFocus();
-        const QString templateBefore = form_->templateEdit->text();
+        const QString templateBefore = template_->text();
 
         MessageCloser closer;
         QTest::keyClick(widget, static_cast<Qt::Key>(key),
                         static_cast<Qt::KeyboardModifiers>(modifiers));
         QCOMPARE(closer.texts, starts ? QStringList{kDone} : QStringList{});
-        QCOMPARE(form_->chartList->count(), clears ? 0 : 1);
-        QCOMPARE(form_->templateEdit->text(), templateBefore);
+        QCOMPARE(list_->count(), clears ? 0 : 1);
+        QCOMPARE(template_->text(), templateBefore);
         QVERIFY(form_->isVisible());
     }
 
@@ -558,13 +600,13 @@ class WindowTest : public QObject {
         const QString path = WriteChart(u"song/chart.bms"_s);
         QVERIFY(DropPaths({path}));
         ClickRow(0);
-        QCOMPARE(form_->previewLabel->text(), kFooName);
-        QTest::mouseClick(form_->clearButton, Qt::LeftButton);
-        QCOMPARE(form_->chartList->count(), 0);
-        QCOMPARE(form_->previewLabel->text(), kFooName);
+        QCOMPARE(preview_->text(), kFooName);
+        QTest::mouseClick(clear_, Qt::LeftButton);
+        QCOMPARE(list_->count(), 0);
+        QCOMPARE(preview_->text(), kFooName);
 
         MessageCloser closer;
-        QTest::mouseClick(form_->startButton, Qt::LeftButton);
+        QTest::mouseClick(start_, Qt::LeftButton);
         QCOMPARE(closer.texts, QStringList{kDone});
         QVERIFY(QFileInfo::exists(path));
     }
@@ -585,13 +627,13 @@ class WindowTest : public QObject {
         QVERIFY(DropPaths({good, bad}));
         QCOMPARE(Rows(), (QStringList{bad, good}));
         ClickRow(1);
-        QCOMPARE(form_->previewLabel->text(), kFooName);
+        QCOMPARE(preview_->text(), kFooName);
         ClickRow(0);
         QCOMPARE(form_->windowTitle(), u"変換エラー"_s);
-        QCOMPARE(form_->previewLabel->text(), QString());
+        QCOMPARE(preview_->text(), QString());
         // The title stays, also once a good chart is shown again.
         ClickRow(1);
-        QCOMPARE(form_->previewLabel->text(), kFooName);
+        QCOMPARE(preview_->text(), kFooName);
         QCOMPARE(form_->windowTitle(), u"変換エラー"_s);
     }
 
@@ -606,15 +648,15 @@ class WindowTest : public QObject {
         QVERIFY(DropPaths({chart}));
 
         QCOMPARE(Rows(), QStringList{chart.left(254)});
-        QVERIFY(form_->chartList->IsCutEntry(0));
-        QCOMPARE(form_->chartList->horizontalScrollBar()->maximum(), 0);
+        QVERIFY(list_->IsCutEntry(0));
+        QCOMPARE(list_->horizontalScrollBar()->maximum(), 0);
 
         ClickRow(0);
         QCOMPARE(form_->windowTitle(), u"変換エラー"_s);
-        QCOMPARE(form_->previewLabel->text(), QString());
+        QCOMPARE(preview_->text(), QString());
 
         MessageCloser closer;
-        QTest::mouseClick(form_->startButton, Qt::LeftButton);
+        QTest::mouseClick(start_, Qt::LeftButton);
         QCOMPARE(closer.texts.size(), 1);
         QVERIFY(closer.texts.first().startsWith(kDone + u"\n\n"_s));
         QVERIFY(closer.texts.first().contains(u"パスが長すぎます"_s));
@@ -635,13 +677,13 @@ class WindowTest : public QObject {
         const QUrl url = QUrl::fromEncoded(
             "file://" + QByteArray::fromStdString(chart).toPercentEncoding("/"), QUrl::StrictMode);
         QVERIFY(url.isValid());
-        QVERIFY(Drop(form_->chartList->viewport(), {url}));
-        QCOMPARE(form_->chartList->count(), 1);
+        QVERIFY(Drop(list_->viewport(), {url}));
+        QCOMPARE(list_->count(), 1);
 
         ClickRow(0);
-        QCOMPARE(form_->previewLabel->text(), kFooName);
+        QCOMPARE(preview_->text(), kFooName);
         MessageCloser closer;
-        QTest::mouseClick(form_->startButton, Qt::LeftButton);
+        QTest::mouseClick(start_, Qt::LeftButton);
         QCOMPARE(closer.texts, QStringList{kDone});
         QVERIFY(!std::filesystem::exists(folder));
         QVERIFY(QFileInfo(dir_->filePath(kFooName + u"/chart.bms"_s)).isFile());
@@ -661,11 +703,11 @@ class WindowTest : public QObject {
         const QString two = WriteChart(u"BMS/song2/chart.bms"_s, "山田", "ロック", "夜明け", "5");
         QVERIFY(DropPaths({two, one}));
         ClickRow(0);
-        const QString preview = form_->previewLabel->text();
+        const QString preview = preview_->text();
 
         {
             MessageCloser closer(static_cast<MessageCloser::Close>(closeHow));
-            QTest::mouseClick(form_->startButton, Qt::LeftButton);
+            QTest::mouseClick(start_, Qt::LeftButton);
             QCOMPARE(closer.texts, QStringList{kDone});
             QCOMPARE(closer.titles, QStringList{u"BMS Folder Renamer"_s});
             QCOMPARE(closer.buttons, QStringList{u"OK"_s});
@@ -682,12 +724,12 @@ class WindowTest : public QObject {
         QVERIFY(!QFileInfo::exists(one));
         // Entries keep their old paths, and the preview stays as it was.
         QCOMPARE(Rows(), (QStringList{one, two}));
-        QCOMPARE(form_->previewLabel->text(), preview);
+        QCOMPARE(preview_->text(), preview);
         QCOMPARE(form_->windowTitle(), u"ZEM'S BMSフォルダ名変更ユーティリティ"_s);
 
         // A second start finds the old paths gone and skips them without a failure.
         MessageCloser again;
-        QTest::mouseClick(form_->startButton, Qt::LeftButton);
+        QTest::mouseClick(start_, Qt::LeftButton);
         QCOMPARE(again.texts, QStringList{kDone});
     }
 
@@ -698,7 +740,7 @@ class WindowTest : public QObject {
         QVERIFY(DropPaths({chart}));
 
         MessageCloser closer;
-        QTest::keyClick(form_->templateEdit, Qt::Key_Return);
+        QTest::keyClick(template_, Qt::Key_Return);
         QCOMPARE(closer.texts.size(), 1);
         const QString text = closer.texts.first();
         QVERIFY(text.startsWith(kDone + u"\n\n"_s));
@@ -720,6 +762,48 @@ class WindowTest : public QObject {
         QVERIFY(QFileInfo(dir_->filePath(folder)).isDir());
     }
 
+    void failuresShown_data() {
+        QTest::addColumn<bool>("start");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("preview: the template cannot be converted")
+            << false << u"変更後のフォルダ名を作れませんでした\n\nno code page 932 conversion"_s;
+        QTest::newRow("start: the batch cannot run")
+            << true << u"フォルダ名の変更を実行できませんでした\n\nthe batch cannot run"_s;
+    }
+
+    // What cannot be done is told in an error box with its reason, never passed over.
+    void failuresShown() {
+        QFETCH(bool, start);
+        QFETCH(QString, expected);
+        FailingWindow failing;
+        failing.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&failing));
+        auto* list = failing.findChild<QListWidget*>(u"chartList"_s);
+        auto* edit = failing.findChild<QLineEdit*>(u"templateEdit"_s);
+        auto* preview = failing.findChild<QLabel*>(u"previewLabel"_s);
+        auto* startButton = failing.findChild<QPushButton*>(u"startButton"_s);
+        QVERIFY(list != nullptr && edit != nullptr && preview != nullptr && startButton != nullptr);
+        const QString chart = WriteChart(u"BMS/song1/chart.bms"_s);
+        QVERIFY(Drop(list->viewport(), {QUrl::fromLocalFile(chart)}));
+        ClickRow(0, list);
+        QCOMPARE(preview->text(), u"a name"_s);
+
+        MessageCloser closer;
+        if (start) {
+            QTest::mouseClick(startButton, Qt::LeftButton);
+        } else {
+            failing.previewFails = true;
+            QTest::keyClick(edit, Qt::Key_4);
+        }
+        QCOMPARE(closer.errors, QStringList{expected});
+        QCOMPARE(closer.critical, QList<bool>{true});
+        QCOMPARE(closer.texts, QStringList{});
+        // A preview that cannot be made shows nothing rather than the last name.
+        QCOMPARE(preview->text(), start ? u"a name"_s : QString());
+        QCOMPARE(failing.windowTitle(), u"ZEM'S BMSフォルダ名変更ユーティリティ"_s);
+        QVERIFY(QFileInfo::exists(chart));
+    }
+
     void startMarksUnreadableChart() {
         const QString chart = WriteChart(u"BMS/song1/chart.bms"_s);
         QVERIFY(QFile::setPermissions(chart, QFileDevice::Permissions()));
@@ -729,11 +813,11 @@ class WindowTest : public QObject {
         QVERIFY(DropPaths({chart}));
 
         MessageCloser closer;
-        QTest::mouseClick(form_->startButton, Qt::LeftButton);
+        QTest::mouseClick(start_, Qt::LeftButton);
         QCOMPARE(closer.texts.size(), 1);
         QVERIFY(closer.texts.first().contains(u"読み込めません"_s));
         QCOMPARE(form_->windowTitle(), u"変換エラー"_s);
-        QCOMPARE(form_->previewLabel->text(), QString());
+        QCOMPARE(preview_->text(), QString());
         QVERIFY(QFileInfo(dir_->filePath(u"BMS/song1"_s)).isDir());
     }
 
