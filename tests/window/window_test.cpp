@@ -332,6 +332,22 @@ class WindowTest : public QObject {
             << u"templateEdit"_s << large << QRect(0, 120, 105, 20) << u"1 [2] 3 - 5"_s;
         QTest::newRow("previewHeadingLabel at the foot")
             << u"previewHeadingLabel"_s << large << QRect(0, 438, 113, 13) << u"変更後イメージ"_s;
+
+        // Narrower than the left panel and the button panel together: the list and then the
+        // preview give way, the fixed parts keep their size and place.
+        const QSize narrow(150, 100);
+        QTest::newRow("leftPanel narrow")
+            << u"leftPanel"_s << narrow << QRect(0, 0, 113, 71) << QString();
+        QTest::newRow("chartList narrow")
+            << u"chartList"_s << narrow << QRect(113, 0, 37, 71) << QString();
+        QTest::newRow("bottomBar narrow")
+            << u"bottomBar"_s << narrow << QRect(0, 71, 150, 29) << QString();
+        QTest::newRow("buttonPanel narrow")
+            << u"buttonPanel"_s << narrow << QRect(2, 2, 146, 25) << QString();
+        QTest::newRow("previewLabel narrow")
+            << u"previewLabel"_s << narrow << QRect(2, 2, 0, 25) << QString();
+        QTest::newRow("startButton narrow")
+            << u"startButton"_s << narrow << QRect(80, 0, 73, 25) << u"変更開始"_s;
     }
 
     void layout() {
@@ -340,12 +356,14 @@ class WindowTest : public QObject {
         QFETCH(QRect, geometry);
         QFETCH(QString, text);
         form_->resize(windowSize);
+        QCOMPARE(form_->size(), windowSize);
         QWidget* widget = Child(name);
         QVERIFY(widget != nullptr);
         // The line height of the substitute font may add a pixel to the label at the foot.
         if (name == u"previewHeadingLabel"_s) {
             const int height = widget->height();
-            QVERIFY(height >= 12 && height <= 13);
+            QCOMPARE_GE(height, 12);
+            QCOMPARE_LE(height, 13);
             geometry.setTop(geometry.bottom() + 1 - height);
         }
         QCOMPARE(widget->geometry(), geometry);
@@ -393,8 +411,8 @@ class WindowTest : public QObject {
             if (!text.isEmpty()) {
                 QCOMPARE(label->text(), text);
             }
-            QVERIFY(label->fontMetrics().horizontalAdvance(label->text()) <= label->width());
-            QVERIFY(label->x() + label->width() <= 113);
+            QCOMPARE_LE(label->fontMetrics().horizontalAdvance(label->text()), label->width());
+            QCOMPARE_LE(label->x() + label->width(), 113);
         }
     }
 
@@ -748,13 +766,14 @@ class WindowTest : public QObject {
         // Wrapped at half the screen's width, with nothing lost in the wrapping.
         const int half = form_->screen()->geometry().width() / 2;
         const QStringList lines = text.split(QLatin1Char('\n'));
-        QVERIFY(lines.size() > 5);
+        QCOMPARE_GT(lines.size(), 5);
         for (QString line : lines) {
             // The blank a line breaks at stays with it, invisible at its end: it takes no width.
             while (line.endsWith(QLatin1Char(' '))) {
                 line.chop(1);
             }
-            QVERIFY2(form_->fontMetrics().horizontalAdvance(line) <= half, qPrintable(line));
+            const int width = form_->fontMetrics().horizontalAdvance(line);
+            QVERIFY2(width <= half, qPrintable(u"%1 px > %2 px: "_s.arg(width).arg(half) + line));
         }
         const QString expected = kDone + u"変更したフォルダ: 0件変更できなかったフォルダ: 1件"_s +
                                  chart + u": 同じ名前のフォルダが既にあります"_s;
