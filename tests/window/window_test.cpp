@@ -1,5 +1,6 @@
 // The main window under the offscreen platform: layout, drops, the list order, the preview, the
-// keyboard, clearing and the batch rename through the window, with its completion message.
+// keyboard, clearing and the batch rename through the window, with its completion message, and
+// the error boxes for what cannot be done.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
