@@ -14,7 +14,7 @@ output=$(cd "$(dirname "$output")" && pwd)/$(basename "$output")
 
 build="$root/build/screenshot"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBFR_BUILD_TESTS=OFF \
-    -DBFR_BUILD_BENCH=OFF >/dev/null
+    -DBFR_BUILD_BENCH=OFF -DBFR_BUILD_SCREENSHOT_TOOLS=ON >/dev/null
 cmake --build "$build" --parallel "$(nproc)" --target bms-folder-renamer drag_source
 
 # Sample charts, written in code page 932 as charts are.

@@ -1,12 +1,12 @@
 // Starts the program: one window, shown until it is closed.
 #include <QApplication>
 
-#include "window/Unit1.h"
+#include "window/main_window.h"
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     QGuiApplication::setDesktopFileName(QStringLiteral("bms-folder-renamer"));
-    TForm1 form;
-    form.show();
+    window::MainWindow mainWindow;
+    mainWindow.show();
     return QApplication::exec();
 }

@@ -19,7 +19,8 @@
 #include <string>
 
 #include "host/cp932.h"
-#include "window/Unit1.h"
+#include "window/chart_list.h"
+#include "window/main_window.h"
 
 namespace {
 
@@ -43,6 +44,11 @@ QList<QUrl> LibraryUrls(int count) {
     return urls;
 }
 
+// The window's chart list, found by its object name.
+window::ChartList* List(const window::MainWindow& form) {
+    return form.findChild<window::ChartList*>(QStringLiteral("chartList"));
+}
+
 void DropOn(QWidget* target, const QMimeData& mime) {
     const QPoint where = target->rect().center();
     QDragEnterEvent enter(where, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
@@ -53,20 +59,20 @@ void DropOn(QWidget* target, const QMimeData& mime) {
 
 // A drop of range(0) paths on an empty list, until the list is laid out for showing.
 void BM_DropPaths(benchmark::State& state) {
-    TForm1 form;
-    form.SetSortLocale(QLocale(QLocale::English, QLocale::UnitedStates));
+    window::MainWindow form;
+    List(form)->SetSortLocale(QLocale(QLocale::English, QLocale::UnitedStates));
     form.show();
     QApplication::processEvents();
     QMimeData mime;
     mime.setUrls(LibraryUrls(static_cast<int>(state.range(0))));
     for (auto _ : state) {
-        DropOn(form.LB->viewport(), mime);
+        DropOn(List(form)->viewport(), mime);
         QApplication::processEvents();
         state.PauseTiming();
-        if (form.LB->count() != state.range(0)) {
+        if (List(form)->count() != state.range(0)) {
             state.SkipWithError("the drop did not list every path");
         }
-        form.Button2Click();
+        List(form)->ClearList();
         QApplication::processEvents();
         state.ResumeTiming();
     }
@@ -97,25 +103,27 @@ void BM_TemplateKeystroke(benchmark::State& state) {
     file.write(bytes.data(), static_cast<qint64>(bytes.size()));
     file.close();
 
-    TForm1 form;
+    window::MainWindow form;
     form.show();
     QApplication::processEvents();
     QMimeData mime;
     mime.setUrls({QUrl::fromLocalFile(path)});
-    DropOn(form.LB->viewport(), mime);
-    form.LB->setCurrentRow(0);
-    form.Edit1->setFocus();
-    form.Edit1->end(false);
+    DropOn(List(form)->viewport(), mime);
+    List(form)->setCurrentRow(0);
+    auto* edit = form.findChild<QLineEdit*>(QStringLiteral("templateEdit"));
+    auto* preview = form.findChild<QLabel*>(QStringLiteral("previewLabel"));
+    edit->setFocus();
+    edit->end(false);
 
     bool typeDigit = true;
     for (auto _ : state) {
         // Typing a "4", then taking it back: every keystroke is an edit of the template.
         QKeyEvent key(QEvent::KeyPress, typeDigit ? Qt::Key_4 : Qt::Key_Backspace, Qt::NoModifier,
                       typeDigit ? QStringLiteral("4") : QString());
-        QApplication::sendEvent(form.Edit1, &key);
+        QApplication::sendEvent(edit, &key);
         typeDigit = !typeDigit;
     }
-    if (form.Panel3->text().isEmpty()) {
+    if (preview->text().isEmpty()) {
         state.SkipWithError("no preview was made");
     }
 }

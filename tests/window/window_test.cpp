@@ -1,7 +1,9 @@
 // The main window under the offscreen platform: layout, drops, the list order, the preview, the
-// keyboard, clearing and the batch rename through the window, with its completion message.
+// keyboard, clearing and the batch rename through the window, with its completion message, and
+// the error boxes for what cannot be done.
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
@@ -23,13 +25,16 @@
 #include <QtTest>
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "host/cp932.h"
 #include "renaming/batch_rename.h"
-#include "window/Unit1.h"
+#include "window/chart_list.h"
 #include "window/completion_message.h"
-#include "window/list_entries.h"
+#include "window/main_window.h"
 
 using namespace Qt::StringLiterals;
 
@@ -38,10 +43,11 @@ namespace {
 const QString kDone = u"フォルダ名の変更を終了しました"_s;
 const QString kFooName = u"Foo [Bar] Baz - ★★★☆☆☆"_s;
 
-// Closes every completion message that appears while it lives and keeps what each one said.
+// Closes every message that appears while it lives and keeps what each one said: the completion
+// message, found by its own object names, and any error box.
 class MessageCloser : public QObject {
   public:
-    // How the message is closed: a click on its button, Enter, or Escape.
+    // How the completion message is closed: a click on OK, Enter, or Escape.
     enum class Close { Click, Enter, Escape };
 
     explicit MessageCloser(Close how = Close::Click) : how_(how) {
@@ -49,42 +55,88 @@ class MessageCloser : public QObject {
         timer_.start(10);
     }
 
+    // Per completion message: its text, title, buttons, whether OK was the default button, how
+    // far its centre was from the screen's, and how it ended.
     QStringList texts;
     QStringList titles;
-    QList<QMessageBox::Icon> icons;
     QStringList buttons;
-    bool enterAndEscapeClose = true;
+    QList<bool> okDefault;
+    QList<QPoint> offCentre;
+    QList<int> results;
+    // Per error box: its text, and whether it was marked critical.
+    QStringList errors;
+    QList<bool> critical;
 
   private:
     void Poll() {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (box == nullptr || !box->isVisible()) {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal == nullptr || !modal->isVisible()) {
             return;
         }
-        texts.append(box->text());
-        titles.append(box->windowTitle());
-        icons.append(box->icon());
-        for (QAbstractButton* button : box->buttons()) {
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            errors.append(box->text());
+            critical.append(box->icon() == QMessageBox::Critical);
+            box->buttons().constFirst()->click();
+            return;
+        }
+        auto* dialog = qobject_cast<QDialog*>(modal);
+        if (dialog == nullptr || dialog->objectName() != u"completionMessage"_s) {
+            qWarning("an unknown modal window: %s", qPrintable(modal->objectName()));
+            modal->close();
+            return;
+        }
+        auto* text = dialog->findChild<QLabel*>(u"messageText"_s);
+        auto* ok = dialog->findChild<QPushButton*>(u"okButton"_s);
+        if (text == nullptr || ok == nullptr) {
+            qWarning("the completion message has no messageText or no okButton");
+            dialog->reject();
+            return;
+        }
+        texts.append(text->text());
+        titles.append(dialog->windowTitle());
+        for (const QPushButton* button : dialog->findChildren<QPushButton*>()) {
             buttons.append(button->text());
         }
-        if (box->defaultButton() == nullptr || box->escapeButton() != box->defaultButton()) {
-            enterAndEscapeClose = false;
-        }
+        okDefault.append(ok->isDefault());
+        offCentre.append(dialog->frameGeometry().center() - dialog->screen()->geometry().center());
         switch (how_) {
             case Close::Click:
-                box->buttons().constFirst()->click();
+                ok->click();
                 break;
             case Close::Enter:
-                QTest::keyClick(box, Qt::Key_Return);
+                QTest::keyClick(dialog, Qt::Key_Return);
                 break;
             case Close::Escape:
-                QTest::keyClick(box, Qt::Key_Escape);
+                QTest::keyClick(dialog, Qt::Key_Escape);
                 break;
         }
+        results.append(dialog->isVisible() ? -1 : dialog->result());
     }
 
     Close how_;
     QTimer timer_;
+};
+
+// A window whose preview and batch fail as a broken system makes them fail: the template cannot
+// be converted, the batch cannot run.
+class FailingWindow : public window::MainWindow {
+  public:
+    bool previewFails = false;
+
+  private:
+    std::optional<QString> FolderNameFor(const std::filesystem::path& /*chart*/,
+                                         const QString& /*nameTemplate*/) const override {
+        if (previewFails) {
+            throw std::runtime_error("no code page 932 conversion");
+        }
+        return u"a name"_s;
+    }
+
+    renaming::BatchReport RenameChartFolders(const std::vector<renaming::ChartEntry>& /*charts*/,
+                                             const QString& /*nameTemplate*/,
+                                             renaming::Reporter& /*reporter*/) const override {
+        throw std::runtime_error("the batch cannot run");
+    }
 };
 
 }  // namespace
@@ -94,7 +146,13 @@ class WindowTest : public QObject {
 
   private:
     std::unique_ptr<QTemporaryDir> dir_;
-    std::unique_ptr<TForm1> form_;
+    std::unique_ptr<window::MainWindow> form_;
+    // The window's widgets that the tests work with, found by their object names.
+    window::ChartList* list_ = nullptr;
+    QLineEdit* template_ = nullptr;
+    QLabel* preview_ = nullptr;
+    QPushButton* start_ = nullptr;
+    QPushButton* clear_ = nullptr;
 
     // Writes a chart in code page 932 at the relative path and gives its native path.
     QString WriteChart(const QString& relative, const std::string& artist = "Foo",
@@ -143,34 +201,36 @@ class WindowTest : public QObject {
         for (const QString& path : paths) {
             urls.append(QUrl::fromLocalFile(path));
         }
-        return Drop(target != nullptr ? target : form_->LB->viewport(), urls);
+        return Drop(target != nullptr ? target : list_->viewport(), urls);
     }
 
     QStringList Rows() const {
         QStringList rows;
-        for (int row = 0; row < form_->LB->count(); ++row) {
-            rows.append(form_->LB->item(row)->text());
+        for (int row = 0; row < list_->count(); ++row) {
+            rows.append(list_->item(row)->text());
         }
         return rows;
     }
 
     QString Selected() const {
-        const QList<QListWidgetItem*> items = form_->LB->selectedItems();
+        const QList<QListWidgetItem*> items = list_->selectedItems();
         return items.isEmpty() ? QString() : items.first()->text();
     }
 
     // Selects a row the way the user does, with a mouse click.
-    void ClickRow(int row) {
-        QListWidget* list = form_->LB;
+    void ClickRow(int row, QListWidget* list = nullptr) {
+        if (list == nullptr) {
+            list = list_;
+        }
         const QRect rect = list->visualItemRect(list->item(row));
         QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
     }
 
     QWidget* Child(const QString& name) const {
-        if (name == u"LB viewport"_s) {
-            return form_->LB->viewport();
+        if (name == u"chartList viewport"_s) {
+            return list_->viewport();
         }
-        if (name == u"Form1"_s) {
+        if (name == u"mainWindow"_s) {
             return form_.get();
         }
         return form_->findChild<QWidget*>(name);
@@ -180,8 +240,18 @@ class WindowTest : public QObject {
     void init() {
         dir_ = std::make_unique<QTemporaryDir>();
         QVERIFY(dir_->isValid());
-        form_ = std::make_unique<TForm1>();
-        form_->SetSortLocale(QLocale(QLocale::English, QLocale::UnitedStates));
+        form_ = std::make_unique<window::MainWindow>();
+        list_ = form_->findChild<window::ChartList*>(u"chartList"_s);
+        template_ = form_->findChild<QLineEdit*>(u"templateEdit"_s);
+        preview_ = form_->findChild<QLabel*>(u"previewLabel"_s);
+        start_ = form_->findChild<QPushButton*>(u"startButton"_s);
+        clear_ = form_->findChild<QPushButton*>(u"clearButton"_s);
+        QVERIFY(list_ != nullptr);
+        QVERIFY(template_ != nullptr);
+        QVERIFY(preview_ != nullptr);
+        QVERIFY(start_ != nullptr);
+        QVERIFY(clear_ != nullptr);
+        list_->SetSortLocale(QLocale(QLocale::English, QLocale::UnitedStates));
         form_->show();
         QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
         form_->activateWindow();
@@ -194,14 +264,13 @@ class WindowTest : public QObject {
     }
 
     void startsAsDrawn() {
-        QCOMPARE(Form1, form_.get());
         QCOMPARE(form_->windowTitle(), u"ZEM'S BMSフォルダ名変更ユーティリティ"_s);
         QCOMPARE(form_->size(), QSize(418, 231));
-        QCOMPARE(form_->LB->count(), 0);
-        QCOMPARE(form_->Panel3->text(), QString());
-        QCOMPARE(form_->Edit1->text(), u"1 [2] 3 - 5"_s);
-        QCOMPARE(QApplication::focusWidget(), form_->Edit1);
-        QCOMPARE(form_->Edit1->selectedText(), u"1 [2] 3 - 5"_s);
+        QCOMPARE(list_->count(), 0);
+        QCOMPARE(preview_->text(), QString());
+        QCOMPARE(template_->text(), u"1 [2] 3 - 5"_s);
+        QCOMPARE(QApplication::focusWidget(), template_);
+        QCOMPARE(template_->selectedText(), u"1 [2] 3 - 5"_s);
 
         const Qt::WindowFlags flags = form_->windowFlags();
         QVERIFY(flags & Qt::WindowMinimizeButtonHint);
@@ -215,10 +284,9 @@ class WindowTest : public QObject {
         }
 
         // Tab walks the template box, the list and the two buttons, in that order.
-        QWidget* next = form_->Edit1;
-        for (QWidget* expected :
-             {static_cast<QWidget*>(form_->LB), static_cast<QWidget*>(form_->Button1),
-              static_cast<QWidget*>(form_->Button2)}) {
+        QWidget* next = template_;
+        for (QWidget* expected : {static_cast<QWidget*>(list_), static_cast<QWidget*>(start_),
+                                  static_cast<QWidget*>(clear_)}) {
             next = next->nextInFocusChain();
             while (next->focusPolicy() == Qt::NoFocus) {
                 next = next->nextInFocusChain();
@@ -235,28 +303,52 @@ class WindowTest : public QObject {
 
         const QSize start(418, 231);
         const QSize large(640, 480);
-        QTest::newRow("Panel1") << u"Panel1"_s << start << QRect(0, 0, 113, 202) << QString();
-        QTest::newRow("LB") << u"LB"_s << start << QRect(113, 0, 305, 202) << QString();
-        QTest::newRow("Panel2") << u"Panel2"_s << start << QRect(0, 202, 418, 29) << QString();
-        QTest::newRow("Panel4") << u"Panel4"_s << start << QRect(263, 2, 153, 25) << QString();
-        QTest::newRow("Panel3") << u"Panel3"_s << start << QRect(2, 2, 261, 25) << QString();
-        QTest::newRow("Button1") << u"Button1"_s << start << QRect(80, 0, 73, 25) << u"変更開始"_s;
-        QTest::newRow("Button2") << u"Button2"_s << start << QRect(4, 0, 73, 25)
-                                 << u"リストクリア"_s;
-        QTest::newRow("Edit1") << u"Edit1"_s << start << QRect(0, 120, 105, 20) << u"1 [2] 3 - 5"_s;
-        QTest::newRow("Label8") << u"Label8"_s << start << QRect(0, 189, 113, 13)
-                                << u"変更後イメージ"_s;
+        QTest::newRow("leftPanel") << u"leftPanel"_s << start << QRect(0, 0, 113, 202) << QString();
+        QTest::newRow("chartList")
+            << u"chartList"_s << start << QRect(113, 0, 305, 202) << QString();
+        QTest::newRow("bottomBar")
+            << u"bottomBar"_s << start << QRect(0, 202, 418, 29) << QString();
+        QTest::newRow("buttonPanel")
+            << u"buttonPanel"_s << start << QRect(263, 2, 153, 25) << QString();
+        QTest::newRow("previewLabel")
+            << u"previewLabel"_s << start << QRect(2, 2, 261, 25) << QString();
+        QTest::newRow("startButton")
+            << u"startButton"_s << start << QRect(80, 0, 73, 25) << u"変更開始"_s;
+        QTest::newRow("clearButton")
+            << u"clearButton"_s << start << QRect(4, 0, 73, 25) << u"リストクリア"_s;
+        QTest::newRow("templateEdit")
+            << u"templateEdit"_s << start << QRect(0, 120, 105, 20) << u"1 [2] 3 - 5"_s;
+        QTest::newRow("previewHeadingLabel")
+            << u"previewHeadingLabel"_s << start << QRect(0, 189, 113, 13) << u"変更後イメージ"_s;
 
-        QTest::newRow("LB grown") << u"LB"_s << large << QRect(113, 0, 527, 451) << QString();
-        QTest::newRow("Panel2 grown")
-            << u"Panel2"_s << large << QRect(0, 451, 640, 29) << QString();
-        QTest::newRow("Panel4 grown")
-            << u"Panel4"_s << large << QRect(485, 2, 153, 25) << QString();
-        QTest::newRow("Panel3 grown") << u"Panel3"_s << large << QRect(2, 2, 483, 25) << QString();
-        QTest::newRow("Edit1 stays")
-            << u"Edit1"_s << large << QRect(0, 120, 105, 20) << u"1 [2] 3 - 5"_s;
-        QTest::newRow("Label8 at the foot")
-            << u"Label8"_s << large << QRect(0, 438, 113, 13) << u"変更後イメージ"_s;
+        QTest::newRow("chartList grown")
+            << u"chartList"_s << large << QRect(113, 0, 527, 451) << QString();
+        QTest::newRow("bottomBar grown")
+            << u"bottomBar"_s << large << QRect(0, 451, 640, 29) << QString();
+        QTest::newRow("buttonPanel grown")
+            << u"buttonPanel"_s << large << QRect(485, 2, 153, 25) << QString();
+        QTest::newRow("previewLabel grown")
+            << u"previewLabel"_s << large << QRect(2, 2, 483, 25) << QString();
+        QTest::newRow("templateEdit stays")
+            << u"templateEdit"_s << large << QRect(0, 120, 105, 20) << u"1 [2] 3 - 5"_s;
+        QTest::newRow("previewHeadingLabel at the foot")
+            << u"previewHeadingLabel"_s << large << QRect(0, 438, 113, 13) << u"変更後イメージ"_s;
+
+        // Narrower than the left panel and the button panel together: the list and then the
+        // preview give way, the fixed parts keep their size and place.
+        const QSize narrow(150, 100);
+        QTest::newRow("leftPanel narrow")
+            << u"leftPanel"_s << narrow << QRect(0, 0, 113, 71) << QString();
+        QTest::newRow("chartList narrow")
+            << u"chartList"_s << narrow << QRect(113, 0, 37, 71) << QString();
+        QTest::newRow("bottomBar narrow")
+            << u"bottomBar"_s << narrow << QRect(0, 71, 150, 29) << QString();
+        QTest::newRow("buttonPanel narrow")
+            << u"buttonPanel"_s << narrow << QRect(2, 2, 146, 25) << QString();
+        QTest::newRow("previewLabel narrow")
+            << u"previewLabel"_s << narrow << QRect(2, 2, 0, 25) << QString();
+        QTest::newRow("startButton narrow")
+            << u"startButton"_s << narrow << QRect(80, 0, 73, 25) << u"変更開始"_s;
     }
 
     void layout() {
@@ -265,12 +357,14 @@ class WindowTest : public QObject {
         QFETCH(QRect, geometry);
         QFETCH(QString, text);
         form_->resize(windowSize);
+        QCOMPARE(form_->size(), windowSize);
         QWidget* widget = Child(name);
         QVERIFY(widget != nullptr);
         // The line height of the substitute font may add a pixel to the label at the foot.
-        if (name == u"Label8"_s) {
+        if (name == u"previewHeadingLabel"_s) {
             const int height = widget->height();
-            QVERIFY(height >= 12 && height <= 13);
+            QCOMPARE_GE(height, 12);
+            QCOMPARE_LE(height, 13);
             geometry.setTop(geometry.bottom() + 1 - height);
         }
         QCOMPARE(widget->geometry(), geometry);
@@ -287,15 +381,22 @@ class WindowTest : public QObject {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QPoint>("position");
         QTest::addColumn<QString>("text");
-        QTest::newRow("Label1") << u"Label1"_s << QPoint(4, 4) << u"フォルダ名の付け方"_s;
-        QTest::newRow("Label2") << u"Label2"_s << QPoint(0, 20) << u"1:アーティスト名"_s;
-        QTest::newRow("Label3") << u"Label3"_s << QPoint(0, 36) << u"2:ジャンル"_s;
-        QTest::newRow("Label4") << u"Label4"_s << QPoint(0, 52) << u"3:曲名"_s;
-        QTest::newRow("Label5") << u"Label5"_s << QPoint(0, 68) << u"4:難易度（数字）"_s;
-        QTest::newRow("Label6") << u"Label6"_s << QPoint(0, 84) << u"5:難易度（★）"_s;
-        QTest::newRow("Label7") << u"Label7"_s << QPoint(0, 104) << u"書式"_s;
-        QTest::newRow("Label9") << u"Label9"_s << QPoint(4, 152) << QString();
-        QTest::newRow("Label10") << u"Label10"_s << QPoint(4, 164) << QString();
+        QTest::newRow("headingLabel")
+            << u"headingLabel"_s << QPoint(4, 4) << u"フォルダ名の付け方"_s;
+        QTest::newRow("legendArtistLabel")
+            << u"legendArtistLabel"_s << QPoint(0, 20) << u"1:アーティスト名"_s;
+        QTest::newRow("legendGenreLabel")
+            << u"legendGenreLabel"_s << QPoint(0, 36) << u"2:ジャンル"_s;
+        QTest::newRow("legendTitleLabel") << u"legendTitleLabel"_s << QPoint(0, 52) << u"3:曲名"_s;
+        QTest::newRow("legendLevelLabel")
+            << u"legendLevelLabel"_s << QPoint(0, 68) << u"4:難易度（数字）"_s;
+        QTest::newRow("legendStarsLabel")
+            << u"legendStarsLabel"_s << QPoint(0, 84) << u"5:難易度（★）"_s;
+        QTest::newRow("formatLabel") << u"formatLabel"_s << QPoint(0, 104) << u"書式"_s;
+        QTest::newRow("versionLabel")
+            << u"versionLabel"_s << QPoint(4, 152) << QStringLiteral("BFR version " BFR_VERSION);
+        QTest::newRow("webAddressLabel")
+            << u"webAddressLabel"_s << QPoint(4, 164) << u"bfr.example.org"_s;
     }
 
     // Labels keep their place whatever the window's size, and their text fits the left panel.
@@ -311,8 +412,8 @@ class WindowTest : public QObject {
             if (!text.isEmpty()) {
                 QCOMPARE(label->text(), text);
             }
-            QVERIFY(label->fontMetrics().horizontalAdvance(label->text()) <= label->width());
-            QVERIFY(label->x() + label->width() <= 113);
+            QCOMPARE_LE(label->fontMetrics().horizontalAdvance(label->text()), label->width());
+            QCOMPARE_LE(label->x() + label->width(), 113);
         }
     }
 
@@ -349,7 +450,7 @@ class WindowTest : public QObject {
         QFETCH(QLocale, locale);
         QFETCH(QList<QStringList>, drops);
         QFETCH(QStringList, expected);
-        form_->SetSortLocale(locale);
+        list_->SetSortLocale(locale);
         for (const QStringList& names : drops) {
             QStringList paths;
             for (const QString& name : names) {
@@ -362,13 +463,14 @@ class WindowTest : public QObject {
             expectedPaths.append(PathOf(name));
         }
         QCOMPARE(Rows(), expectedPaths);
-        QCOMPARE(form_->Panel3->text(), QString());
+        QCOMPARE(preview_->text(), QString());
     }
 
     void dropTargets_data() {
         QTest::addColumn<QString>("target");
-        for (const char* name : {"LB viewport", "LB", "Edit1", "Panel3", "Label1", "Label8",
-                                 "Panel1", "Button1", "Form1"}) {
+        for (const char* name :
+             {"chartList viewport", "chartList", "templateEdit", "previewLabel", "headingLabel",
+              "previewHeadingLabel", "leftPanel", "startButton", "mainWindow"}) {
             QTest::newRow(name) << QString::fromLatin1(name);
         }
     }
@@ -381,15 +483,15 @@ class WindowTest : public QObject {
         const QString path = WriteChart(u"song/chart.bms"_s);
         QVERIFY(DropPaths({path}, widget));
         QCOMPARE(Rows(), QStringList{path});
-        QCOMPARE(form_->Edit1->text(), u"1 [2] 3 - 5"_s);
-        QCOMPARE(form_->Panel3->text(), QString());
+        QCOMPARE(template_->text(), u"1 [2] 3 - 5"_s);
+        QCOMPARE(preview_->text(), QString());
     }
 
     void otherUrlsIgnored() {
         const QString path = PathOf(u"a.bms"_s);
-        QVERIFY(!Drop(form_->LB->viewport(), {QUrl(u"https://example.org/a.bms"_s)}));
-        QCOMPARE(form_->LB->count(), 0);
-        QVERIFY(Drop(form_->LB->viewport(),
+        QVERIFY(!Drop(list_->viewport(), {QUrl(u"https://example.org/a.bms"_s)}));
+        QCOMPARE(list_->count(), 0);
+        QVERIFY(Drop(list_->viewport(),
                      {QUrl(u"https://example.org/b.bms"_s), QUrl::fromLocalFile(path)}));
         QCOMPARE(Rows(), QStringList{path});
     }
@@ -398,16 +500,16 @@ class WindowTest : public QObject {
         const QString b = WriteChart(u"b/chart.bms"_s);
         QVERIFY(DropPaths({b}));
         ClickRow(0);
-        QCOMPARE(form_->Panel3->text(), kFooName);
+        QCOMPARE(preview_->text(), kFooName);
 
         // The chart changes on disk; the preview only follows when asked again.
         WriteChart(u"b/chart.bms"_s, "Other");
         const QString a = WriteChart(u"a/chart.bms"_s, "First");
         QVERIFY(DropPaths({a, b}));
         QCOMPARE(Rows(), (QStringList{a, b, b}));
-        QCOMPARE(form_->LB->currentRow(), 1);
+        QCOMPARE(list_->currentRow(), 1);
         QCOMPARE(Selected(), b);
-        QCOMPARE(form_->Panel3->text(), kFooName);
+        QCOMPARE(preview_->text(), kFooName);
     }
 
     void keyboardSelection() {
@@ -415,16 +517,16 @@ class WindowTest : public QObject {
         const QString b = WriteChart(u"b/chart.bms"_s, "Beta");
         QVERIFY(DropPaths({b, a}));
         // Nothing is selected yet: the first arrow key selects the first entry.
-        form_->LB->setFocus();
-        QTest::keyClick(form_->LB, Qt::Key_Down);
+        list_->setFocus();
+        QTest::keyClick(list_, Qt::Key_Down);
         QCOMPARE(Selected(), a);
-        QCOMPARE(form_->Panel3->text(), u"Alpha [Bar] Baz - ★★★☆☆☆"_s);
-        QTest::keyClick(form_->LB, Qt::Key_Down);
+        QCOMPARE(preview_->text(), u"Alpha [Bar] Baz - ★★★☆☆☆"_s);
+        QTest::keyClick(list_, Qt::Key_Down);
         QCOMPARE(Selected(), b);
-        QCOMPARE(form_->Panel3->text(), u"Beta [Bar] Baz - ★★★☆☆☆"_s);
-        QTest::keyClick(form_->LB, Qt::Key_Up);
+        QCOMPARE(preview_->text(), u"Beta [Bar] Baz - ★★★☆☆☆"_s);
+        QTest::keyClick(list_, Qt::Key_Up);
         QCOMPARE(Selected(), a);
-        QCOMPARE(form_->Panel3->text(), u"Alpha [Bar] Baz - ★★★☆☆☆"_s);
+        QCOMPARE(preview_->text(), u"Alpha [Bar] Baz - ★★★☆☆☆"_s);
     }
 
     void templateEdits_data() {
@@ -445,18 +547,18 @@ class WindowTest : public QObject {
         QVERIFY(DropPaths({path}));
         if (select) {
             ClickRow(0);
-            QCOMPARE(form_->Panel3->text(), kFooName);
+            QCOMPARE(preview_->text(), kFooName);
         }
         // Typing over the whole template, one character at a time as an input method commits it.
-        form_->Edit1->setFocus();
-        form_->Edit1->selectAll();
+        template_->setFocus();
+        template_->selectAll();
         for (const QChar c : typed) {
             QInputMethodEvent commit;
             commit.setCommitString(QString(c));
-            QApplication::sendEvent(form_->Edit1, &commit);
+            QApplication::sendEvent(template_, &commit);
         }
-        QCOMPARE(form_->Edit1->text(), typed);
-        QCOMPARE(form_->Panel3->text(), expected);
+        QCOMPARE(template_->text(), typed);
+        QCOMPARE(preview_->text(), expected);
         QCOMPARE(form_->windowTitle(), u"ZEM'S BMSフォルダ名変更ユーティリティ"_s);
     }
 
@@ -468,27 +570,27 @@ class WindowTest : public QObject {
         QTest::addColumn<bool>("clears");
         const int none = Qt::NoModifier;
         QTest::newRow("Enter in the template box")
-            << u"Edit1"_s << int(Qt::Key_Return) << none << true << false;
+            << u"templateEdit"_s << int(Qt::Key_Return) << none << true << false;
         QTest::newRow("keypad Enter in the template box")
-            << u"Edit1"_s << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << true << false;
+            << u"templateEdit"_s << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << true << false;
         QTest::newRow("Enter in the list")
-            << u"LB"_s << int(Qt::Key_Return) << none << true << false;
+            << u"chartList"_s << int(Qt::Key_Return) << none << true << false;
         QTest::newRow("Enter on the start button")
-            << u"Button1"_s << int(Qt::Key_Return) << none << true << false;
+            << u"startButton"_s << int(Qt::Key_Return) << none << true << false;
         QTest::newRow("Enter on the clear button")
-            << u"Button2"_s << int(Qt::Key_Return) << none << false << true;
+            << u"clearButton"_s << int(Qt::Key_Return) << none << false << true;
         QTest::newRow("Shift+Enter")
-            << u"Edit1"_s << int(Qt::Key_Return) << int(Qt::ShiftModifier) << false << false;
+            << u"templateEdit"_s << int(Qt::Key_Return) << int(Qt::ShiftModifier) << false << false;
         QTest::newRow("Ctrl+Enter")
-            << u"LB"_s << int(Qt::Key_Return) << int(Qt::ControlModifier) << false << false;
+            << u"chartList"_s << int(Qt::Key_Return) << int(Qt::ControlModifier) << false << false;
         QTest::newRow("Alt+Enter")
-            << u"Button1"_s << int(Qt::Key_Return) << int(Qt::AltModifier) << false << false;
+            << u"startButton"_s << int(Qt::Key_Return) << int(Qt::AltModifier) << false << false;
         QTest::newRow("Shift+Enter on the clear button")
-            << u"Button2"_s << int(Qt::Key_Return) << int(Qt::ShiftModifier) << false << false;
+            << u"clearButton"_s << int(Qt::Key_Return) << int(Qt::ShiftModifier) << false << false;
         QTest::newRow("Escape in the template box")
-            << u"Edit1"_s << int(Qt::Key_Escape) << none << false << false;
+            << u"templateEdit"_s << int(Qt::Key_Escape) << none << false << false;
         QTest::newRow("Escape on a button")
-            << u"Button1"_s << int(Qt::Key_Escape) << none << false << false;
+            << u"startButton"_s << int(Qt::Key_Escape) << none << false << false;
     }
 
     void keys() {
@@ -502,14 +604,14 @@ class WindowTest : public QObject {
         QVERIFY(DropPaths({missing}));
         QWidget* widget = Child(focus);
         widget->setFocus();
-        const QString templateBefore = form_->Edit1->text();
+        const QString templateBefore = template_->text();
 
         MessageCloser closer;
         QTest::keyClick(widget, static_cast<Qt::Key>(key),
                         static_cast<Qt::KeyboardModifiers>(modifiers));
         QCOMPARE(closer.texts, starts ? QStringList{kDone} : QStringList{});
-        QCOMPARE(form_->LB->count(), clears ? 0 : 1);
-        QCOMPARE(form_->Edit1->text(), templateBefore);
+        QCOMPARE(list_->count(), clears ? 0 : 1);
+        QCOMPARE(template_->text(), templateBefore);
         QVERIFY(form_->isVisible());
     }
 
@@ -517,13 +619,13 @@ class WindowTest : public QObject {
         const QString path = WriteChart(u"song/chart.bms"_s);
         QVERIFY(DropPaths({path}));
         ClickRow(0);
-        QCOMPARE(form_->Panel3->text(), kFooName);
-        QTest::mouseClick(form_->Button2, Qt::LeftButton);
-        QCOMPARE(form_->LB->count(), 0);
-        QCOMPARE(form_->Panel3->text(), kFooName);
+        QCOMPARE(preview_->text(), kFooName);
+        QTest::mouseClick(clear_, Qt::LeftButton);
+        QCOMPARE(list_->count(), 0);
+        QCOMPARE(preview_->text(), kFooName);
 
         MessageCloser closer;
-        QTest::mouseClick(form_->Button1, Qt::LeftButton);
+        QTest::mouseClick(start_, Qt::LeftButton);
         QCOMPARE(closer.texts, QStringList{kDone});
         QVERIFY(QFileInfo::exists(path));
     }
@@ -544,13 +646,13 @@ class WindowTest : public QObject {
         QVERIFY(DropPaths({good, bad}));
         QCOMPARE(Rows(), (QStringList{bad, good}));
         ClickRow(1);
-        QCOMPARE(form_->Panel3->text(), kFooName);
+        QCOMPARE(preview_->text(), kFooName);
         ClickRow(0);
         QCOMPARE(form_->windowTitle(), u"変換エラー"_s);
-        QCOMPARE(form_->Panel3->text(), QString());
+        QCOMPARE(preview_->text(), QString());
         // The title stays, also once a good chart is shown again.
         ClickRow(1);
-        QCOMPARE(form_->Panel3->text(), kFooName);
+        QCOMPARE(preview_->text(), kFooName);
         QCOMPARE(form_->windowTitle(), u"変換エラー"_s);
     }
 
@@ -565,15 +667,15 @@ class WindowTest : public QObject {
         QVERIFY(DropPaths({chart}));
 
         QCOMPARE(Rows(), QStringList{chart.left(254)});
-        QVERIFY(form_->IsCutEntry(0));
-        QCOMPARE(form_->LB->horizontalScrollBar()->maximum(), 0);
+        QVERIFY(list_->IsCutEntry(0));
+        QCOMPARE(list_->horizontalScrollBar()->maximum(), 0);
 
         ClickRow(0);
         QCOMPARE(form_->windowTitle(), u"変換エラー"_s);
-        QCOMPARE(form_->Panel3->text(), QString());
+        QCOMPARE(preview_->text(), QString());
 
         MessageCloser closer;
-        QTest::mouseClick(form_->Button1, Qt::LeftButton);
+        QTest::mouseClick(start_, Qt::LeftButton);
         QCOMPARE(closer.texts.size(), 1);
         QVERIFY(closer.texts.first().startsWith(kDone + u"\n\n"_s));
         QVERIFY(closer.texts.first().contains(u"パスが長すぎます"_s));
@@ -594,13 +696,13 @@ class WindowTest : public QObject {
         const QUrl url = QUrl::fromEncoded(
             "file://" + QByteArray::fromStdString(chart).toPercentEncoding("/"), QUrl::StrictMode);
         QVERIFY(url.isValid());
-        QVERIFY(Drop(form_->LB->viewport(), {url}));
-        QCOMPARE(form_->LB->count(), 1);
+        QVERIFY(Drop(list_->viewport(), {url}));
+        QCOMPARE(list_->count(), 1);
 
         ClickRow(0);
-        QCOMPARE(form_->Panel3->text(), kFooName);
+        QCOMPARE(preview_->text(), kFooName);
         MessageCloser closer;
-        QTest::mouseClick(form_->Button1, Qt::LeftButton);
+        QTest::mouseClick(start_, Qt::LeftButton);
         QCOMPARE(closer.texts, QStringList{kDone});
         QVERIFY(!std::filesystem::exists(folder));
         QVERIFY(QFileInfo(dir_->filePath(kFooName + u"/chart.bms"_s)).isFile());
@@ -620,17 +722,20 @@ class WindowTest : public QObject {
         const QString two = WriteChart(u"BMS/song2/chart.bms"_s, "山田", "ロック", "夜明け", "5");
         QVERIFY(DropPaths({two, one}));
         ClickRow(0);
-        const QString preview = form_->Panel3->text();
+        const QString preview = preview_->text();
 
         {
             MessageCloser closer(static_cast<MessageCloser::Close>(closeHow));
-            QTest::mouseClick(form_->Button1, Qt::LeftButton);
+            QTest::mouseClick(start_, Qt::LeftButton);
             QCOMPARE(closer.texts, QStringList{kDone});
             QCOMPARE(closer.titles, QStringList{u"BMS Folder Renamer"_s});
-            QCOMPARE(closer.icons, QList<QMessageBox::Icon>{QMessageBox::NoIcon});
             QCOMPARE(closer.buttons, QStringList{u"OK"_s});
-            QVERIFY(closer.enterAndEscapeClose);
-            QVERIFY(QApplication::activeModalWidget() == nullptr);
+            QCOMPARE(closer.okDefault, QList<bool>{true});
+            QCOMPARE(closer.offCentre, QList<QPoint>{QPoint(0, 0)});
+            // Escape presses OK too: every way of closing is an OK.
+            QCOMPARE(closer.results, QList<int>{QDialog::Accepted});
+            QCOMPARE(closer.errors, QStringList{});
+            QCOMPARE(QApplication::activeModalWidget(), static_cast<QWidget*>(nullptr));
         }
 
         QVERIFY(QFileInfo(dir_->filePath(u"BMS/"_s + kFooName)).isDir());
@@ -638,12 +743,12 @@ class WindowTest : public QObject {
         QVERIFY(!QFileInfo::exists(one));
         // Entries keep their old paths, and the preview stays as it was.
         QCOMPARE(Rows(), (QStringList{one, two}));
-        QCOMPARE(form_->Panel3->text(), preview);
+        QCOMPARE(preview_->text(), preview);
         QCOMPARE(form_->windowTitle(), u"ZEM'S BMSフォルダ名変更ユーティリティ"_s);
 
         // A second start finds the old paths gone and skips them without a failure.
         MessageCloser again;
-        QTest::mouseClick(form_->Button1, Qt::LeftButton);
+        QTest::mouseClick(start_, Qt::LeftButton);
         QCOMPARE(again.texts, QStringList{kDone});
     }
 
@@ -654,7 +759,7 @@ class WindowTest : public QObject {
         QVERIFY(DropPaths({chart}));
 
         MessageCloser closer;
-        QTest::keyClick(form_->Edit1, Qt::Key_Return);
+        QTest::keyClick(template_, Qt::Key_Return);
         QCOMPARE(closer.texts.size(), 1);
         const QString text = closer.texts.first();
         QVERIFY(text.startsWith(kDone + u"\n\n"_s));
@@ -662,18 +767,61 @@ class WindowTest : public QObject {
         // Wrapped at half the screen's width, with nothing lost in the wrapping.
         const int half = form_->screen()->geometry().width() / 2;
         const QStringList lines = text.split(QLatin1Char('\n'));
-        QVERIFY(lines.size() > 5);
+        QCOMPARE_GT(lines.size(), 5);
         for (QString line : lines) {
             // The blank a line breaks at stays with it, invisible at its end: it takes no width.
             while (line.endsWith(QLatin1Char(' '))) {
                 line.chop(1);
             }
-            QVERIFY2(form_->fontMetrics().horizontalAdvance(line) <= half, qPrintable(line));
+            const int width = form_->fontMetrics().horizontalAdvance(line);
+            QVERIFY2(width <= half, qPrintable(u"%1 px > %2 px: "_s.arg(width).arg(half) + line));
         }
         const QString expected = kDone + u"変更したフォルダ: 0件変更できなかったフォルダ: 1件"_s +
                                  chart + u": 同じ名前のフォルダが既にあります"_s;
         QCOMPARE(QString(text).remove(QLatin1Char('\n')), expected);
         QVERIFY(QFileInfo(dir_->filePath(folder)).isDir());
+    }
+
+    void failuresShown_data() {
+        QTest::addColumn<bool>("start");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("preview: the template cannot be converted")
+            << false << u"変更後のフォルダ名を作れませんでした\n\nno code page 932 conversion"_s;
+        QTest::newRow("start: the batch cannot run")
+            << true << u"フォルダ名の変更を実行できませんでした\n\nthe batch cannot run"_s;
+    }
+
+    // What cannot be done is told in an error box with its reason, never passed over.
+    void failuresShown() {
+        QFETCH(bool, start);
+        QFETCH(QString, expected);
+        FailingWindow failing;
+        failing.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&failing));
+        auto* list = failing.findChild<QListWidget*>(u"chartList"_s);
+        auto* edit = failing.findChild<QLineEdit*>(u"templateEdit"_s);
+        auto* preview = failing.findChild<QLabel*>(u"previewLabel"_s);
+        auto* startButton = failing.findChild<QPushButton*>(u"startButton"_s);
+        QVERIFY(list != nullptr && edit != nullptr && preview != nullptr && startButton != nullptr);
+        const QString chart = WriteChart(u"BMS/song1/chart.bms"_s);
+        QVERIFY(Drop(list->viewport(), {QUrl::fromLocalFile(chart)}));
+        ClickRow(0, list);
+        QCOMPARE(preview->text(), u"a name"_s);
+
+        MessageCloser closer;
+        if (start) {
+            QTest::mouseClick(startButton, Qt::LeftButton);
+        } else {
+            failing.previewFails = true;
+            QTest::keyClick(edit, Qt::Key_4);
+        }
+        QCOMPARE(closer.errors, QStringList{expected});
+        QCOMPARE(closer.critical, QList<bool>{true});
+        QCOMPARE(closer.texts, QStringList{});
+        // A preview that cannot be made shows nothing rather than the last name.
+        QCOMPARE(preview->text(), start ? u"a name"_s : QString());
+        QCOMPARE(failing.windowTitle(), u"ZEM'S BMSフォルダ名変更ユーティリティ"_s);
+        QVERIFY(QFileInfo::exists(chart));
     }
 
     void startMarksUnreadableChart() {
@@ -685,11 +833,11 @@ class WindowTest : public QObject {
         QVERIFY(DropPaths({chart}));
 
         MessageCloser closer;
-        QTest::mouseClick(form_->Button1, Qt::LeftButton);
+        QTest::mouseClick(start_, Qt::LeftButton);
         QCOMPARE(closer.texts.size(), 1);
         QVERIFY(closer.texts.first().contains(u"読み込めません"_s));
         QCOMPARE(form_->windowTitle(), u"変換エラー"_s);
-        QCOMPARE(form_->Panel3->text(), QString());
+        QCOMPARE(preview_->text(), QString());
         QVERIFY(QFileInfo(dir_->filePath(u"BMS/song1"_s)).isDir());
     }
 

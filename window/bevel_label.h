@@ -6,11 +6,11 @@
 
 namespace window {
 
-class TPanelLabel : public QLabel {
+class BevelLabel : public QLabel {
     Q_OBJECT
 
   public:
-    explicit TPanelLabel(QWidget* parent = nullptr);
+    explicit BevelLabel(QWidget* parent = nullptr);
 
   protected:
     void paintEvent(QPaintEvent* event) override;

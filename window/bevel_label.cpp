@@ -1,4 +1,4 @@
-#include "window/panel_label.h"
+#include "window/bevel_label.h"
 
 #include <qdrawutil.h>
 #include <QPainter>
@@ -13,14 +13,14 @@ constexpr int kBevel = 1;
 
 }  // namespace
 
-TPanelLabel::TPanelLabel(QWidget* parent) : QLabel(parent) {
+BevelLabel::BevelLabel(QWidget* parent) : QLabel(parent) {
     setTextFormat(Qt::PlainText);
     setWordWrap(false);
     setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     setContentsMargins(2 * kBevel, 2 * kBevel, 2 * kBevel, 2 * kBevel);
 }
 
-void TPanelLabel::paintEvent(QPaintEvent* /*event*/) {
+void BevelLabel::paintEvent(QPaintEvent* /*event*/) {
     QPainter painter(this);
     const QRect outer = rect();
     qDrawShadePanel(&painter, outer, palette(), true, kBevel);

@@ -1,0 +1,364 @@
+#include "window/main_window.h"
+
+#include <QFont>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScreen>
+#include <QShowEvent>
+#include <QStringList>
+#include <cstddef>
+#include <string>
+
+#include "host/cp932.h"
+#include "host/file_system.h"
+#include "naming/folder_name.h"
+#include "window/bevel_label.h"
+#include "window/chart_list.h"
+#include "window/completion_message.h"
+#include "window/failure_message.h"
+
+namespace window {
+
+namespace {
+
+// The parts of the window that keep their size, in pixels at 96 dpi: the client area it opens
+// with, the left panel's width, the bottom bar's height and border, the button panel's width.
+constexpr int kClientWidth = 418;
+constexpr int kClientHeight = 231;
+constexpr int kLeftPanelWidth = 113;
+constexpr int kBottomBarHeight = 29;
+constexpr int kBottomBarBorder = 2;
+constexpr int kButtonPanelWidth = 153;
+// The least height of a one-line label, and the font's size.
+constexpr int kLineHeight = 12;
+constexpr int kFontPixels = 12;
+
+const QString& WindowTitle() {
+    static const QString title = QStringLiteral("ZEM'S BMSフォルダ名変更ユーティリティ");
+    return title;
+}
+
+const QString& ReadFailureTitle() {
+    static const QString title = QStringLiteral("変換エラー");
+    return title;
+}
+
+// The window's font. It does not exist outside Windows: map it to the Japanese UI fonts that
+// share its metrics or come close, in order of preference.
+QFont WindowFont() {
+    const QString family = QStringLiteral("ＭＳ Ｐゴシック");
+    QFont::insertSubstitutions(family, {
+                                           QStringLiteral("MS PGothic"),
+                                           QStringLiteral("IPAPGothic"),
+                                           QStringLiteral("Noto Sans CJK JP"),
+                                           QStringLiteral("VL PGothic"),
+                                           QStringLiteral("TakaoPGothic"),
+                                           QStringLiteral("IPAexGothic"),
+                                           QStringLiteral("Source Han Sans JP"),
+                                           QStringLiteral("Noto Sans JP"),
+                                           QStringLiteral("IPAGothic"),
+                                           QStringLiteral("Droid Sans Fallback"),
+                                       });
+    QFont font(family);
+    font.setPixelSize(kFontPixels);
+    return font;
+}
+
+// Marks the window title when an entry of the batch could not be read, as soon as it is done.
+class TitleReporter : public renaming::Reporter {
+  public:
+    explicit TitleReporter(QWidget& window) : window_(window) {}
+
+    void EntryDone(std::size_t /*index*/, std::size_t /*count*/,
+                   const renaming::EntryReport& entry) override {
+        if (entry.outcome == renaming::Outcome::ReadFailure) {
+            window_.setWindowTitle(ReadFailureTitle());
+        }
+    }
+
+  private:
+    QWidget& window_;
+};
+
+QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QLatin1String(name));
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+// Places a label whose size follows its text: at least the given size, and wide and high enough
+// for the text in the window's font.
+void PlaceLabel(QLabel* label, int x, int y, int width, int height) {
+    const QSize hint = label->sizeHint();
+    label->setGeometry(x, y, qMax(width, hint.width()), qMax(height, hint.height()));
+}
+
+QPushButton* MakeButton(QWidget* parent, const char* name, const QString& text) {
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(QLatin1String(name));
+    // Enter is handled by the window (HandleKeyPress), not by the focused button itself.
+    button->setAutoDefault(false);
+    return button;
+}
+
+}  // namespace
+
+MainWindow::MainWindow(QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                          Qt::WindowCloseButtonHint) {
+    CreateWidgets();
+    AcceptFileDrops();
+}
+
+void MainWindow::CreateWidgets() {
+    setObjectName(QStringLiteral("mainWindow"));
+    setWindowTitle(WindowTitle());
+    setFont(WindowFont());
+    resize(kClientWidth, kClientHeight);
+
+    // The window's parts, in the stacking order they have always had (later ones on top).
+    leftPanel = new QWidget(this);
+    leftPanel->setObjectName(QStringLiteral("leftPanel"));
+    chartList = new ChartList(this);
+    chartList->setObjectName(QStringLiteral("chartList"));
+    bottomBar = new QWidget(this);
+    bottomBar->setObjectName(QStringLiteral("bottomBar"));
+
+    // The left panel: the legend of the template's digits, the template box, the version and the
+    // web address at fixed points, and the preview heading at the panel's foot.
+    headingLabel = MakeLabel(leftPanel, "headingLabel", QStringLiteral("フォルダ名の付け方"));
+    legendArtistLabel =
+        MakeLabel(leftPanel, "legendArtistLabel", QStringLiteral("1:アーティスト名"));
+    legendGenreLabel = MakeLabel(leftPanel, "legendGenreLabel", QStringLiteral("2:ジャンル"));
+    legendTitleLabel = MakeLabel(leftPanel, "legendTitleLabel", QStringLiteral("3:曲名"));
+    legendLevelLabel = MakeLabel(leftPanel, "legendLevelLabel", QStringLiteral("4:難易度（数字）"));
+    legendStarsLabel = MakeLabel(leftPanel, "legendStarsLabel", QStringLiteral("5:難易度（★）"));
+    formatLabel = MakeLabel(leftPanel, "formatLabel", QStringLiteral("書式"));
+    templateEdit = new QLineEdit(leftPanel);
+    templateEdit->setObjectName(QStringLiteral("templateEdit"));
+    templateEdit->setText(QStringLiteral("1 [2] 3 - 5"));
+    previewHeadingLabel =
+        MakeLabel(leftPanel, "previewHeadingLabel", QStringLiteral("変更後イメージ"));
+    versionLabel = MakeLabel(leftPanel, "versionLabel", QStringLiteral("BFR version " BFR_VERSION));
+    webAddressLabel = MakeLabel(leftPanel, "webAddressLabel", QStringLiteral("bfr.example.org"));
+
+    // Fixed points rather than a layout: the gaps between them are uneven, and no box layout
+    // gives these exact places.
+    PlaceLabel(headingLabel, 4, 4, 102, kLineHeight);
+    PlaceLabel(legendArtistLabel, 0, 20, 81, kLineHeight);
+    PlaceLabel(legendGenreLabel, 0, 36, 51, kLineHeight);
+    PlaceLabel(legendTitleLabel, 0, 52, 32, kLineHeight);
+    PlaceLabel(legendLevelLabel, 0, 68, 80, kLineHeight);
+    PlaceLabel(legendStarsLabel, 0, 84, 68, kLineHeight);
+    PlaceLabel(formatLabel, 0, 104, 24, kLineHeight);
+    templateEdit->setGeometry(0, 120, 105, 20);
+    PlaceLabel(versionLabel, 4, 152, 84, kLineHeight);
+    PlaceLabel(webAddressLabel, 4, 164, 79, kLineHeight);
+
+    // The bottom bar: the preview, then the button panel at the right end.
+    buttonPanel = new QWidget(bottomBar);
+    buttonPanel->setObjectName(QStringLiteral("buttonPanel"));
+    previewLabel = new BevelLabel(bottomBar);
+    previewLabel->setObjectName(QStringLiteral("previewLabel"));
+    startButton = MakeButton(buttonPanel, "startButton", QStringLiteral("変更開始"));
+    startButton->setDefault(true);
+    clearButton = MakeButton(buttonPanel, "clearButton", QStringLiteral("リストクリア"));
+    // Fixed points rather than a layout: a narrow window cuts the panel off at the left, and the
+    // buttons must stay where they are inside it.
+    clearButton->setGeometry(4, 0, 73, 25);
+    startButton->setGeometry(80, 0, 73, 25);
+
+    // Only the template box, the list and the two buttons take the focus, in this order.
+    for (QWidget* child : findChildren<QWidget*>()) {
+        child->setFocusPolicy(Qt::NoFocus);
+    }
+    templateEdit->setFocusPolicy(Qt::StrongFocus);
+    chartList->setFocusPolicy(Qt::StrongFocus);
+    startButton->setFocusPolicy(Qt::StrongFocus);
+    clearButton->setFocusPolicy(Qt::StrongFocus);
+    setTabOrder(templateEdit, chartList);
+    setTabOrder(chartList, startButton);
+    setTabOrder(startButton, clearButton);
+
+    ArrangeWidgets();
+
+    connect(chartList, &ChartList::itemSelectionChanged, this, &MainWindow::UpdatePreview);
+    // Connected after the default template is in place: setting it up is no edit.
+    connect(templateEdit, &QLineEdit::textChanged, this, &MainWindow::UpdatePreview);
+    connect(startButton, &QPushButton::clicked, this, &MainWindow::StartRename);
+    connect(clearButton, &QPushButton::clicked, chartList, &ChartList::ClearList);
+
+    templateEdit->selectAll();
+    templateEdit->setFocus();
+}
+
+void MainWindow::ArrangeWidgets() {
+    // Placed by hand rather than by layouts: a window made smaller than the fixed parts cuts the
+    // left panel, the button panel and the bottom bar short, which layouts (that keep a widget at
+    // its minimum size) would not.
+    const int width = this->width();
+    const int height = this->height();
+    const int top = qMax(0, height - kBottomBarHeight);
+
+    bottomBar->setGeometry(0, top, width, kBottomBarHeight);
+    const int innerWidth = qMax(0, width - 2 * kBottomBarBorder);
+    const int innerHeight = kBottomBarHeight - 2 * kBottomBarBorder;
+    const int buttonsWidth = qMin(kButtonPanelWidth, innerWidth);
+    buttonPanel->setGeometry(kBottomBarBorder + innerWidth - buttonsWidth, kBottomBarBorder,
+                             buttonsWidth, innerHeight);
+    previewLabel->setGeometry(kBottomBarBorder, kBottomBarBorder, innerWidth - buttonsWidth,
+                              innerHeight);
+
+    const int leftWidth = qMin(kLeftPanelWidth, width);
+    leftPanel->setGeometry(0, 0, leftWidth, top);
+    const int headingHeight = qMax(kLineHeight, previewHeadingLabel->sizeHint().height());
+    previewHeadingLabel->setGeometry(0, top - headingHeight, leftWidth, headingHeight);
+
+    chartList->setGeometry(leftWidth, 0, width - leftWidth, top);
+}
+
+void MainWindow::AcceptFileDrops() {
+    // A drop on any child lands here: every widget accepts drags and hands them to the window,
+    // which passes them to the list. The window also sees the keys pressed in the focusable ones.
+    setAcceptDrops(true);
+    installEventFilter(this);
+    const QList<QWidget*> children = findChildren<QWidget*>();
+    for (QWidget* child : children) {
+        child->setAcceptDrops(true);
+        child->installEventFilter(this);
+    }
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    ArrangeWidgets();
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+    // The window opens centred on the screen's free area, once; it stays where the user moves it.
+    if (!shownOnce_ && !event->spontaneous()) {
+        shownOnce_ = true;
+        if (const QScreen* where = screen()) {
+            QRect frame = frameGeometry();
+            frame.moveCenter(where->availableGeometry().center());
+            move(frame.topLeft());
+        }
+    }
+    QWidget::showEvent(event);
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::DragLeave:
+        case QEvent::Drop:
+            chartList->TakeDragEvent(event);
+            return true;
+        case QEvent::KeyPress:
+            return HandleKeyPress(watched, event);
+        default:
+            return QWidget::eventFilter(watched, event);
+    }
+}
+
+bool MainWindow::HandleKeyPress(QObject* watched, QEvent* event) {
+    if (watched != templateEdit && watched != chartList && watched != startButton &&
+        watched != clearButton) {
+        return false;
+    }
+    const auto* key = static_cast<QKeyEvent*>(event);
+    // Escape does nothing: the window has nothing to cancel, and it never closes on a key.
+    if (key->key() == Qt::Key_Escape) {
+        return true;
+    }
+    if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) {
+        return false;
+    }
+    if (key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)) {
+        return true;
+    }
+    // Enter presses the focused button; in the template box or the list, the start button.
+    if (watched == clearButton) {
+        clearButton->click();
+    } else {
+        startButton->click();
+    }
+    return true;
+}
+
+void MainWindow::UpdatePreview() {
+    const std::optional<renaming::ChartEntry> entry = chartList->SelectedEntry();
+    if (!entry) {
+        return;
+    }
+    // A cut path names something other than what was dropped: it is never read.
+    if (entry->cut) {
+        SetReadFailureTitle();
+        previewLabel->clear();
+        return;
+    }
+    std::optional<QString> name;
+    try {
+        name = FolderNameFor(entry->chart, templateEdit->text());
+    } catch (const std::exception& error) {
+        previewLabel->clear();
+        ShowFailure(this, QStringLiteral("変更後のフォルダ名を作れませんでした"),
+                    QString::fromUtf8(error.what()));
+        return;
+    }
+    if (!name) {
+        SetReadFailureTitle();
+        previewLabel->clear();
+        return;
+    }
+    previewLabel->setText(*name);
+}
+
+void MainWindow::StartRename() {
+    renaming::BatchReport report;
+    QStringList listed;
+    try {
+        listed = chartList->Texts();
+        TitleReporter reporter(*this);
+        report = RenameChartFolders(chartList->Entries(), templateEdit->text(), reporter);
+    } catch (const std::exception& error) {
+        ShowFailure(this, QStringLiteral("フォルダ名の変更を実行できませんでした"),
+                    QString::fromUtf8(error.what()));
+        return;
+    }
+    ShowCompletionMessage(CompletionText(report, listed));
+}
+
+std::optional<QString> MainWindow::FolderNameFor(const std::filesystem::path& chart,
+                                                 const QString& nameTemplate) const {
+    const naming::FolderName name =
+        naming::MakeFolderName(chart, host::Utf8ToCp932(nameTemplate.toStdString()));
+    if (name.readFailed) {
+        return std::nullopt;
+    }
+    return QString::fromStdString(host::Cp932ToUtf8(name.name));
+}
+
+renaming::BatchReport MainWindow::RenameChartFolders(
+    const std::vector<renaming::ChartEntry>& charts, const QString& nameTemplate,
+    renaming::Reporter& reporter) const {
+    return renaming::RenameFolders(charts, host::Utf8ToCp932(nameTemplate.toStdString()),
+                                   host::SystemFileSystem(), &reporter);
+}
+
+void MainWindow::SetReadFailureTitle() {
+    setWindowTitle(ReadFailureTitle());
+}
+
+void MainWindow::ShowCompletionMessage(const QString& text) {
+    CompletionMessage message(text, this);
+    message.exec();
+}
+
+}  // namespace window
