@@ -19,6 +19,7 @@
 #include "naming/folder_name.h"
 #include "renaming/dry_run.h"
 #include "renaming/log_format.h"
+#include "renaming/log_recorder.h"
 #include "renaming/undo.h"
 
 #ifndef BFR_VERSION
@@ -207,47 +208,24 @@ void ReadChartLines(std::istream& in, Listed& listed) {
     }
 }
 
-// A record that could not be written: the folder it was for keeps its name.
-class RecordError : public std::runtime_error {
-  public:
-    using std::runtime_error::runtime_error;
-};
-
-// Prints each entry's line. With --apply the line of a rename is written and flushed before the
-// folder is renamed (no rename without its record); a rename that then fails gets a second line
-// that says so. Asks the walk to stop when a stop signal came.
+// Prints each entry's line through the log recorder (with --apply, the line of a rename before
+// the rename), keeps the progress line, and asks the walk to stop when a stop signal came.
 class LinePrinter final : public renaming::Reporter {
   public:
-    LinePrinter(const Streams& streams, const std::vector<std::string>& given, bool apply)
-        : streams_(streams), given_(given), apply_(apply), progress_(streams.err) {}
+    LinePrinter(const Streams& streams, std::vector<std::string> given, bool apply)
+        : streams_(streams),
+          recorder_(streams.out, std::move(given), apply),
+          progress_(streams.err) {}
 
     bool StopRequested() override { return host::CaughtStopSignal() != 0; }
 
     void BeforeRename(std::size_t index, const renaming::EntryReport& plan) override {
-        errno = 0;
-        Write(index, plan);
-        if (apply_) {
-            streams_.out.flush();
-            if (!streams_.out) {
-                // The stream keeps no reason; the failed write left it in errno, if anywhere.
-                const int error = errno;
-                throw RecordError(
-                    "cannot write the log" +
-                    (error != 0 ? ": " + std::generic_category().message(error) : std::string()) +
-                    "; " + host::PathBytes(plan.folder) + " was left as it was");
-            }
-        }
-        recordedAhead_ = index;
+        recorder_.BeforeRename(index, plan);
     }
 
     void EntryDone(std::size_t index, std::size_t count,
                    const renaming::EntryReport& entry) override {
-        if (recordedAhead_ != index || entry.outcome != Outcome::Renamed)
-            Write(index, entry);
-        if (apply_)
-            streams_.out.flush();
-        if (!streams_.out)
-            throw RecordError("cannot write the log");
+        recorder_.EntryDone(index, entry);
         if (streams_.progress)
             progress_.Update(index, count);
     }
@@ -255,19 +233,8 @@ class LinePrinter final : public renaming::Reporter {
     void Finish() { progress_.Erase(); }
 
   private:
-    void Write(std::size_t index, const renaming::EntryReport& entry) {
-        static const std::string kUnknown;
-        streams_.out << renaming::FormatLine(renaming::EntryLine(
-                            index < given_.size() ? given_[index] : kUnknown, entry))
-                     << '\n';
-    }
-
-    static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
-
     const Streams& streams_;
-    const std::vector<std::string>& given_;
-    bool apply_;
-    std::size_t recordedAhead_ = kNone;
+    renaming::LogRecorder recorder_;
     ProgressLine progress_;
 };
 
@@ -300,7 +267,7 @@ int RenameCharts(const Command& command, const Streams& streams, host::FileSyste
         command.nameTemplate ? *command.nameTemplate : naming::kDefaultTemplate);
     renaming::DryRunFileSystem dryRun(fileSystem);
     host::FileSystem& target = command.apply ? fileSystem : static_cast<host::FileSystem&>(dryRun);
-    LinePrinter printer(streams, listed.given, command.apply);
+    LinePrinter printer(streams, std::move(listed.given), command.apply);
     const renaming::BatchReport report =
         renaming::RenameFolders(listed.entries, nameTemplate, target, &printer);
     printer.Finish();

@@ -1,0 +1,45 @@
+#include "renaming/log_recorder.h"
+
+#include <cerrno>
+#include <system_error>
+
+#include "host/native_path.h"
+#include "renaming/log_format.h"
+
+namespace renaming {
+
+void LogRecorder::Write(std::size_t index, const EntryReport& entry) {
+    const std::string given = index < given_.size() ? given_[index] : host::PathBytes(entry.chart);
+    out_ << FormatLine(EntryLine(given, entry)) << '\n';
+}
+
+void LogRecorder::BeforeRename(std::size_t index, const EntryReport& plan) {
+    errno = 0;
+    Write(index, plan);
+    if (writeAhead_) {
+        out_.flush();
+        if (!out_) {
+            // A stream keeps no reason; the failed write left it in errno, if anywhere.
+            const int error = errno;
+            throw RecordError(
+                "cannot write the log" +
+                (error != 0 ? ": " + std::generic_category().message(error) : std::string()) +
+                "; " + host::PathBytes(plan.folder) + " was left as it was");
+        }
+    }
+    recordedAhead_ = index;
+}
+
+void LogRecorder::EntryDone(std::size_t index, const EntryReport& entry) {
+    if (recordedAhead_ != index || entry.outcome != Outcome::Renamed) {
+        Write(index, entry);
+    }
+    if (writeAhead_) {
+        out_.flush();
+    }
+    if (!out_) {
+        throw RecordError("cannot write the log");
+    }
+}
+
+}  // namespace renaming

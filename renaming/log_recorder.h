@@ -1,0 +1,48 @@
+// Writes the log of a walk as it goes: the record of a rename reaches the output before the
+// folder is renamed.
+#pragma once
+
+#include <cstddef>
+#include <ostream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "renaming/batch_rename.h"
+
+namespace renaming {
+
+// A record that could not be written; the folder it was for keeps its name.
+class RecordError : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+// One line for each entry of a walk. With writeAhead, the line of a rename is written and
+// flushed before the folder is renamed, and a rename that then fails gets a second line that
+// says so; without it (a dry run) the lines are the same, only not flushed one by one.
+class LogRecorder {
+  public:
+    // given holds each entry's chart as the user gave it; an entry beyond it is logged by its
+    // path.
+    LogRecorder(std::ostream& out, std::vector<std::string> given, bool writeAhead)
+        : out_(out), given_(std::move(given)), writeAhead_(writeAhead) {}
+
+    // Throws RecordError, naming the folder left as it was, when the line cannot be written.
+    void BeforeRename(std::size_t index, const EntryReport& plan);
+
+    // Throws RecordError when the line cannot be written.
+    void EntryDone(std::size_t index, const EntryReport& entry);
+
+  private:
+    void Write(std::size_t index, const EntryReport& entry);
+
+    static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+
+    std::ostream& out_;
+    std::vector<std::string> given_;
+    bool writeAhead_;
+    std::size_t recordedAhead_ = kNone;
+};
+
+}  // namespace renaming
