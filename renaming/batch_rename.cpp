@@ -185,11 +185,21 @@ EntryReport PlanEntry(const ChartEntry& entry, const NameTemplate& nameTemplate,
         report.reason = Reason::NoParentFolder;
         return report;
     }
-    host::GuardedName guarded =
-        host::GuardFolderName(naming::ComposeFolderName(header, nameTemplate.cp932));
+    std::string name = naming::ComposeFolderName(header, nameTemplate.cp932);
+    // Where the system cuts trailing dots and blanks off a name (Windows), the name is cut here
+    // first, so that what is reported, and what a second run compares, is what is on disk.
+    if (host::TrimsTrailingDotsAndBlanks()) {
+        name.resize(host::WithoutTrailingDotsAndBlanks(name).size());
+    }
+    host::GuardedName guarded = host::GuardFolderName(name);
     if (!guarded.native) {
         report.outcome = Outcome::Refused;
         report.reason = RefusalReason(guarded.refusal);
+        return report;
+    }
+    if (host::HasDeviceNames() && host::IsDeviceName(guarded.native->native())) {
+        report.outcome = Outcome::Refused;
+        report.reason = Reason::NameIsDevice;
         return report;
     }
     if (guarded.native->native().size() > kMaxNameLength) {

@@ -59,6 +59,7 @@ enum class Reason {
     NamePathSeparator,     // Refused
     NameControlCharacter,  // Refused
     NameTooLong,           // Refused: longer than a folder name may be
+    NameIsDevice,          // Refused: a name the system keeps for a device (Windows: AUX, CON...)
     TargetExists,          // Failed
     SourceMissing,         // Failed: the folder vanished during the walk
     Unsupported,           // Failed: the file system cannot rename without replacing

@@ -221,6 +221,8 @@ std::string_view ReasonText(Reason reason) {
             return "name holds a control character";
         case Reason::NameTooLong:
             return "name is too long";
+        case Reason::NameIsDevice:
+            return "name is reserved for a device";
         case Reason::TargetExists:
             return "target exists";
         case Reason::SourceMissing:

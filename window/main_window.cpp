@@ -348,7 +348,7 @@ std::optional<QString> MainWindow::FolderNameFor(const std::filesystem::path& ch
 renaming::BatchReport MainWindow::RenameChartFolders(
     const std::vector<renaming::ChartEntry>& charts, const QString& nameTemplate,
     renaming::Reporter& reporter) const {
-    return renaming::RenameFolders(charts, host::Utf8ToCp932(nameTemplate.toStdString()),
+    return renaming::RenameFolders(charts, renaming::MakeNameTemplate(nameTemplate.toStdString()),
                                    host::SystemFileSystem(), &reporter);
 }
 
