@@ -268,11 +268,11 @@ int RenameCharts(const Command& command, const Streams& streams, host::FileSyste
     renaming::DryRunFileSystem dryRun(fileSystem);
     host::FileSystem& target = command.apply ? fileSystem : static_cast<host::FileSystem&>(dryRun);
     LinePrinter printer(streams, std::move(listed.given), command.apply);
-    const renaming::BatchReport report =
-        renaming::RenameFolders(listed.entries, nameTemplate, target, &printer);
+    const renaming::BatchReport report = renaming::RenameFolders(
+        listed.entries, nameTemplate, target, &printer, renaming::Keep::Counts);
     printer.Finish();
     streams.out.flush();
-    const std::size_t left = report.listed - report.entries.size();
+    const std::size_t left = report.listed - report.visited;
     switch (report.stop) {
         case renaming::Stop::None:
             break;

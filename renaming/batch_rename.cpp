@@ -1,6 +1,7 @@
 // The batch folder rename: one walk over the chart list, one outcome per entry.
 #include "renaming/batch_rename.h"
 
+#include <algorithm>
 #include <exception>
 #include <new>
 #include <utility>
@@ -227,26 +228,22 @@ EntryReport PlanEntry(const ChartEntry& entry, const NameTemplate& nameTemplate,
 }
 
 bool BatchReport::HasFailures() const {
-    if (!completed()) {
-        return true;
-    }
-    for (const EntryReport& entry : entries) {
-        if (IsFailure(entry.outcome)) {
-            return true;
-        }
-    }
-    return false;
+    return !completed() || failed != 0 ||
+           std::any_of(entries.begin(), entries.end(),
+                       [](const EntryReport& entry) { return IsFailure(entry.outcome); });
 }
 
 BatchReport RenameFolders(const std::vector<ChartEntry>& list, const NameTemplate& nameTemplate,
-                          host::FileSystem& fileSystem, Reporter* reporter) {
+                          host::FileSystem& fileSystem, Reporter* reporter, Keep keep) {
     BatchReport batch;
     batch.listed = list.size();
     // Anything unexpected (memory, a throwing file system, a record that cannot be written)
     // ends the walk at once; the entries not yet visited are left as they are and not reported.
     try {
         const std::size_t count = list.size();
-        batch.entries.reserve(count);
+        if (keep == Keep::Entries) {
+            batch.entries.reserve(count);
+        }
         for (std::size_t index = 0; index < count; ++index) {
             if (reporter != nullptr && reporter->StopRequested()) {
                 batch.stop = Stop::Requested;
@@ -263,9 +260,14 @@ BatchReport RenameFolders(const std::vector<ChartEntry>& list, const NameTemplat
                     SetFailure(report, result);
                 }
             }
-            batch.entries.push_back(std::move(report));
+            ++batch.visited;
+            batch.renamed += report.outcome == Outcome::Renamed ? 1 : 0;
+            batch.failed += IsFailure(report.outcome) ? 1 : 0;
             if (reporter != nullptr) {
-                reporter->EntryDone(index, count, batch.entries.back());
+                reporter->EntryDone(index, count, report);
+            }
+            if (keep == Keep::Entries) {
+                batch.entries.push_back(std::move(report));
             }
         }
     } catch (const std::exception& error) {

@@ -83,10 +83,13 @@ enum class Stop {
 };
 
 struct BatchReport {
-    std::vector<EntryReport> entries;  // one per visited entry, in list order
+    std::vector<EntryReport> entries;  // one per visited entry, in list order (when kept)
     Stop stop = Stop::None;
     std::string stopMessage;  // UTF-8, why the walk stopped with Stop::Error
     std::size_t listed = 0;   // entries in the list, visited or not
+    std::size_t visited = 0;  // entries done, kept or not
+    std::size_t renamed = 0;  // entries whose folder was renamed
+    std::size_t failed = 0;   // entries that failed, were refused or could not be read
 
     bool completed() const { return stop == Stop::None; }
 
@@ -118,9 +121,15 @@ class Reporter {
 EntryReport PlanEntry(const ChartEntry& entry, const NameTemplate& nameTemplate,
                       host::FileSystem& fileSystem);
 
+// Whether the report keeps every entry's report or only the counts (a caller that shows each
+// entry as it is done, through its reporter, needs no more; a large batch then takes no memory
+// for each entry).
+enum class Keep { Entries, Counts };
+
 // Renames, for each listed chart in list order, the folder that holds it after what the chart
 // says, inside the same parent folder.
 BatchReport RenameFolders(const std::vector<ChartEntry>& list, const NameTemplate& nameTemplate,
-                          host::FileSystem& fileSystem, Reporter* reporter = nullptr);
+                          host::FileSystem& fileSystem, Reporter* reporter = nullptr,
+                          Keep keep = Keep::Entries);
 
 }  // namespace renaming
