@@ -15,22 +15,7 @@ namespace {
 constexpr UINT kCodePage = 932;
 
 std::optional<std::wstring> DecodeCp932Wide(std::string_view cp932) {
-    if (cp932.empty()) {
-        return std::wstring();
-    }
-    if (cp932.size() > INT_MAX) {
-        return std::nullopt;
-    }
-    const int length = static_cast<int>(cp932.size());
-    const int wideLength =
-        MultiByteToWideChar(kCodePage, MB_ERR_INVALID_CHARS, cp932.data(), length, nullptr, 0);
-    if (wideLength <= 0) {
-        return std::nullopt;
-    }
-    std::wstring wide(static_cast<std::size_t>(wideLength), L'\0');
-    MultiByteToWideChar(kCodePage, MB_ERR_INVALID_CHARS, cp932.data(), length, wide.data(),
-                        wideLength);
-    return wide;
+    return detail::DecodeToUtf16(kCodePage, cp932);
 }
 
 // The UTF-16 text in code page 932; usedDefault tells whether some character became "?".

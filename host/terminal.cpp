@@ -1,6 +1,9 @@
 #include "host/terminal.h"
 
 #include "host/native_path.h"
+#ifdef _WIN32
+#include "host/windows_text.h"
+#endif
 
 #include <cstdio>
 
@@ -56,18 +59,11 @@ std::optional<std::filesystem::path> PathFromInputLine(std::string_view bytes) {
     }
     // Without a console, cmd.exe writes pipes in the OEM code page.
     const UINT codePage = consoleCodePage != 0 ? consoleCodePage : GetOEMCP();
-    if (bytes.size() > INT_MAX) {
+    auto wide = detail::DecodeToUtf16(codePage, bytes);
+    if (!wide || bytes.empty()) {
         return std::nullopt;
     }
-    const int size = static_cast<int>(bytes.size());
-    const int length =
-        MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, bytes.data(), size, nullptr, 0);
-    if (length <= 0) {
-        return std::nullopt;
-    }
-    std::wstring wide(static_cast<std::size_t>(length), L'\0');
-    MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, bytes.data(), size, wide.data(), length);
-    return std::filesystem::path(std::move(wide));
+    return std::filesystem::path(std::move(*wide));
 }
 
 #else

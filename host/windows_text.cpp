@@ -22,6 +22,25 @@ std::string Utf16ToUtf8(std::wstring_view text) {
     return utf8;
 }
 
+std::optional<std::wstring> DecodeToUtf16(unsigned codePage, std::string_view bytes) {
+    if (bytes.empty()) {
+        return std::wstring();
+    }
+    if (bytes.size() > INT_MAX) {
+        return std::nullopt;
+    }
+    const int length = static_cast<int>(bytes.size());
+    const int wideLength =
+        MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, bytes.data(), length, nullptr, 0);
+    if (wideLength <= 0) {
+        return std::nullopt;
+    }
+    std::wstring wide(static_cast<std::size_t>(wideLength), L'\0');
+    MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, bytes.data(), length, wide.data(),
+                        wideLength);
+    return wide;
+}
+
 std::string SystemErrorText(unsigned long code) {
     wchar_t* buffer = nullptr;
     const DWORD length = FormatMessageW(

@@ -3,6 +3,7 @@
 
 #ifdef _WIN32
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -10,6 +11,10 @@ namespace host::detail {
 
 // UTF-16 text as UTF-8; unpaired surrogates become U+FFFD.
 std::string Utf16ToUtf8(std::wstring_view text);
+
+// The bytes decoded from the code page as UTF-16; nullopt when some byte sequence is no valid
+// text of that code page.
+std::optional<std::wstring> DecodeToUtf16(unsigned codePage, std::string_view bytes);
 
 // What the system says about a Win32 error code, as one UTF-8 line.
 std::string SystemErrorText(unsigned long code);
