@@ -8,6 +8,9 @@
 
 namespace host {
 
+// Every function here throws std::runtime_error when the system has no code page 932 converter
+// (an iconv without CP932), and std::bad_alloc; invalid text is never an exception.
+
 // A code page 932 name as a native path component; nullopt when the bytes are no valid
 // code page 932 text (a lone lead byte, an unassigned code).
 std::optional<std::filesystem::path> Cp932ToNativeName(std::string_view cp932);

@@ -22,7 +22,8 @@ struct GuardedName {
     NameRefusal refusal = NameRefusal::None;
 };
 
-// Checks a composed code page 932 name and gives its native form when it is safe to use.
+// Checks a composed code page 932 name and gives its native form when it is safe to use. Throws
+// std::runtime_error when the system has no code page 932 converter.
 GuardedName GuardFolderName(std::string_view cp932Name);
 
 }  // namespace host

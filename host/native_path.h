@@ -1,5 +1,6 @@
 // Paths in the system's own form: their bytes for logs and lists, their delimiters, how the
-// system compares and completes them.
+// system compares and completes them. Nothing here throws but std::bad_alloc, except where a
+// function says so.
 #pragma once
 
 #include <filesystem>

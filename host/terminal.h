@@ -1,4 +1,5 @@
-// What the command line needs to know about its standard streams.
+// What the command line needs to know about its standard streams. Nothing here throws but
+// std::bad_alloc.
 #pragma once
 
 #include <filesystem>
