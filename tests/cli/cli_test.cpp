@@ -10,8 +10,11 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <random>
 #include <stdexcept>
@@ -901,6 +904,64 @@ INSTANTIATE_TEST_SUITE_P(
                  2,
                  "longer than any line of a log"}),
     [](const testing::TestParamInfo<FaultRow>& info) { return info.param.name; });
+
+// The real program interrupted by Ctrl-C while it renames: whenever the signal lands, every
+// folder renamed is in the log, the run says it stopped, and the log gives the tree back.
+TEST(ProgramTest, InterruptedRunLeavesNoRenameUnrecorded) {
+    TempTree tree;
+    TempTree scratch;
+    std::string list;
+    for (int i = 0; i < 1000; ++i) {
+        const std::string chart = "lib/f" + std::to_string(i) + "/x.bms";
+        tree.Write(chart, Chart("Song " + std::to_string(i)));
+        list += chart + "\n";
+    }
+    const std::string before = Listing(tree.path());
+    std::ofstream(scratch.path() / "list", std::ios::binary) << list;
+    const fs::path log = scratch.path() / "log";
+
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (chdir(tree.path().c_str()) != 0)
+            _exit(126);
+        std::freopen((scratch.path() / "list").c_str(), "rb", stdin);
+        std::freopen(log.c_str(), "wb", stdout);
+        std::freopen((scratch.path() / "err").c_str(), "wb", stderr);
+        execl(BFR_CLI_PROGRAM, BFR_CLI_PROGRAM, "--apply", "-t", "3", "-",
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    // The signal comes once some folders are renamed, while most are still to do.
+    const auto logged = [&log] {
+        std::error_code noLogYet;
+        const std::uintmax_t size = fs::file_size(log, noLogYet);
+        return noLogYet ? 0 : size;
+    };
+    for (int wait = 0; wait < 5000 && logged() < 2000; ++wait)
+        usleep(1000);
+    kill(child, SIGINT);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by the signal, not between two entries";
+    const std::string err = cli_test::ReadAll(scratch.path() / "err");
+    if (WEXITSTATUS(status) == 128 + SIGINT) {
+        EXPECT_NE(err.find("stopped by signal"), std::string::npos) << err;
+    } else {
+        EXPECT_EQ(WEXITSTATUS(status), 0) << err;  // done before the signal came
+    }
+    std::size_t renamedFolders = 0;
+    for (const auto& entry : fs::directory_iterator(tree.path() / "lib"))
+        renamedFolders += entry.path().filename().string().rfind("Song ", 0) == 0 ? 1 : 0;
+    const std::vector<std::string> lines = Lines(cli_test::ReadAll(log));
+    const auto recorded = std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.rfind("renamed\t", 0) == 0;
+    });
+    EXPECT_EQ(static_cast<std::size_t>(recorded), renamedFolders);
+    EXPECT_EQ(RunInProcess({"--undo", log.string()}).status, 0);
+    EXPECT_EQ(Listing(tree.path()), before);
+}
 
 // A path means what the system makes of it: ".." after a symbolic link leads out of the link's
 // target, and the folder renamed is the one the system reaches, not one found by the text.
