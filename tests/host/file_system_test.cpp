@@ -1,4 +1,4 @@
-// The POSIX file system: the chart test, the existence test and the rename that never replaces.
+// The POSIX file system: the file test, the existence test and the rename that never replaces.
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -60,7 +60,7 @@ TEST_P(FileTest, TellsChartsFromEverythingElse) {
     const EntryRow& row = GetParam();
     const fs::path path = row.make(folder_);
     PosixFileSystem fileSystem;
-    EXPECT_EQ(fileSystem.IsChartFile(path), row.isChartFile);
+    EXPECT_EQ(fileSystem.TestFile(path).kind == host::FileKind::RegularFile, row.isChartFile);
     EXPECT_EQ(fileSystem.Exists(path), row.exists);
 }
 

@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "naming/byte_source.h"
 #include "naming/folder_name.h"
 #include "tests/naming/chart_files.h"
 
@@ -232,6 +235,23 @@ TEST(LevelTextOnly, PlaylevelWithoutSeparatorIsNoInteger) {
     EXPECT_EQ(Hex(header.LevelStars), "");
 }
 
+// A chart in memory handed out a few bytes per read, as a slow file or a pipe would.
+class TrickleSource final : public naming::ByteSource {
+  public:
+    TrickleSource(std::string_view bytes, std::size_t piece) : rest_(bytes), piece_(piece) {}
+
+    std::size_t Read(char* buffer, std::size_t size) override {
+        const std::size_t count = std::min({size, piece_, rest_.size()});
+        std::memcpy(buffer, rest_.data(), count);
+        rest_.remove_prefix(count);
+        return count;
+    }
+
+  private:
+    std::string_view rest_;
+    std::size_t piece_;
+};
+
 class ScanExtentTest : public testing::Test {
   protected:
     TempFolder folder_;
@@ -239,35 +259,26 @@ class ScanExtentTest : public testing::Test {
 
 TEST_F(ScanExtentTest, HeaderInFirstKilobyteCostsOneBlockOfLargeChart) {
     std::string chart = kFourLines + Repeat("#00111:01020304\r\n", 500 * 1024 / 17);
-    naming::TBmsScan scan = naming::ScanBmsHeader(folder_.Write("chart.bms", chart));
+    naming::TBmsScan scan = naming::ScanBmsHeaderBytes(chart);
     EXPECT_LE(scan.bytesRead, naming::kFirstReadBytes);
     ExpectHeader(scan.header, {"a", "g", "t", "3", k3});
 }
 
 TEST_F(ScanExtentTest, MissingValueReadsToTheEnd) {
     std::string chart = "#ARTIST a\r\n" + Repeat("#00111:01020304\r\n", 20000);
-    naming::TBmsScan scan = naming::ScanBmsHeader(folder_.Write("chart.bms", chart));
+    naming::TBmsScan scan = naming::ScanBmsHeaderBytes(chart);
     EXPECT_EQ(scan.bytesRead, chart.size());
 }
 
-TEST_F(ScanExtentTest, BytesInMemoryScanLikeTheFile) {
-    std::string chart = Filler(5000) + "\r\n" + kFourLines + Filler(90000);
-    naming::TBmsScan fromFile = naming::ScanBmsHeader(folder_.Write("chart.bms", chart));
-    naming::TBmsScan fromBytes = naming::ScanBmsHeaderBytes(chart);
-    ExpectHeader(fromBytes.header, fromFile.header);
-    EXPECT_EQ(fromBytes.bytesRead, fromFile.bytesRead);
-}
-
-// A caller that has already found the chart to be a regular file skips the look-up; the scan
-// must then find the end by reading, for a chart shorter than a block and one without a header.
-TEST_F(ScanExtentTest, KnownFileScansLikeLookedUpFile) {
-    const std::string charts[] = {kFourLines, "#ARTIST a\r\n" + Filler(200000)};
-    for (const std::string& chart : charts) {
-        const std::filesystem::path file = folder_.Write("chart.bms", chart);
-        naming::TBmsScan lookedUp = naming::ScanBmsHeader(file);
-        naming::TBmsScan known = naming::ScanBmsHeader(file, naming::ChartCheck::KnownFile);
-        ExpectHeader(known.header, lookedUp.header);
-        EXPECT_EQ(known.bytesRead, lookedUp.bytesRead);
+// Short reads cut lines, line ends and keywords anywhere: the scan must not care.
+TEST_F(ScanExtentTest, ShortReadsScanLikeWholeBlocks) {
+    const std::string chart = Filler(5000) + "\r\n" + kFourLines + Filler(90000);
+    const naming::TBmsScan whole = naming::ScanBmsHeaderBytes(chart);
+    for (const std::size_t piece : {1, 3, 4096}) {
+        TrickleSource source(chart, piece);
+        const naming::TBmsScan trickled = naming::ScanBmsHeader(source);
+        SCOPED_TRACE(testing::Message() << "pieces of " << piece);
+        ExpectHeader(trickled.header, whole.header);
     }
 }
 
