@@ -32,16 +32,20 @@ bool operator==(const naming::TBmsHeader& a, const naming::TBmsHeader& b) {
            a.LevelStars == b.LevelStars;
 }
 
-// The lines of the input, split as charts are: up to the first 0x1A, CR or CR LF ends a line.
+// The lines of the input, split as charts are: up to the first 0x1A and after a UTF-8 byte-order
+// mark at the very start, CR LF, a lone CR and a lone LF each end a line.
 NOT_GUIDING std::vector<std::string> SplitLines(std::string_view bytes) {
     bytes = bytes.substr(0, bytes.find('\x1A'));
+    if (bytes.substr(0, 3) == "\xEF\xBB\xBF") {
+        bytes.remove_prefix(3);
+    }
     std::vector<std::string> lines;
     std::string line;
     for (std::size_t i = 0; i < bytes.size(); ++i) {
-        if (bytes[i] == '\r') {
+        if (bytes[i] == '\r' || bytes[i] == '\n') {
             lines.push_back(line);
             line.clear();
-            if (i + 1 < bytes.size() && bytes[i + 1] == '\n') {
+            if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') {
                 ++i;
             }
         } else {

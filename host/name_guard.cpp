@@ -22,8 +22,8 @@ GuardedName Refuse(NameRefusal refusal) {
 // The checks run from the whole name to its characters:
 //  1. empty, "." and ".." look only at the whole name;
 //  2. control bytes are looked for in the raw bytes, before any conversion: such a byte is never
-//     part of a double-byte character, and a name from an LF-only chart (whose value runs across
-//     LF and NUL bytes) is then refused for what it visibly holds rather than as broken text;
+//     part of a double-byte character, and a name from a broken chart (a value holding NUL or
+//     tab bytes) is then refused for what it visibly holds rather than as broken text;
 //  3. the conversion to a native name, which fails on any invalid byte sequence;
 //  4. path separators in the converted name, where every character is a real one, so the second
 //     byte of a double-byte character can never pass for a separator.

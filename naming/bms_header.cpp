@@ -18,6 +18,17 @@ constexpr char kCr = '\x0D';
 constexpr char kLf = '\x0A';
 constexpr char kEndOfInput = '\x1A';
 
+// The first of CR and LF in [from, end), or end. A plain loop: header lines are short, and two
+// memchr calls per line would cost more than they save.
+const char* FindLineEnd(const char* from, const char* end) {
+    for (; from != end; ++from) {
+        if (*from == kCr || *from == kLf) {
+            return from;
+        }
+    }
+    return end;
+}
+
 constexpr std::string_view kBlackStar = "\x81\x9A";  // ★
 constexpr std::string_view kWhiteStar = "\x81\x99";  // ☆
 
@@ -81,6 +92,7 @@ bool THeaderScanner::Feed(std::string_view bytes) {
     if (stop != nullptr) {
         end = stop;
     }
+    next = SkipByteOrderMark(next, end);
     if (afterCr_ && next != end) {
         afterCr_ = false;
         if (*next == kLf) {
@@ -88,13 +100,12 @@ bool THeaderScanner::Feed(std::string_view bytes) {
         }
     }
     while (next != end) {
-        const char* cr =
-            static_cast<const char*>(std::memchr(next, kCr, static_cast<std::size_t>(end - next)));
-        if (cr == nullptr) {
+        const char* lineEnd = FindLineEnd(next, end);
+        if (lineEnd == end) {
             AppendToLine({next, static_cast<std::size_t>(end - next)});
             break;
         }
-        std::string_view piece(next, static_cast<std::size_t>(cr - next));
+        std::string_view piece(next, static_cast<std::size_t>(lineEnd - next));
         if (lineBytes_ == 0) {
             EndLine(piece);
         } else {
@@ -105,11 +116,14 @@ bool THeaderScanner::Feed(std::string_view bytes) {
         if (done_) {
             return false;
         }
-        next = cr + 1;
-        if (next == end) {
-            afterCr_ = true;
-        } else if (*next == kLf) {
-            ++next;
+        next = lineEnd + 1;
+        if (*lineEnd == kCr) {
+            // CR LF is one line end; a CR at the end of the piece leaves the LF to the next one.
+            if (next == end) {
+                afterCr_ = true;
+            } else if (*next == kLf) {
+                ++next;
+            }
         }
     }
     if (stop != nullptr) {
@@ -120,10 +134,35 @@ bool THeaderScanner::Feed(std::string_view bytes) {
 }
 
 void THeaderScanner::Finish() {
-    if (!done_ && lineBytes_ != 0) {
+    if (done_) {
+        return;
+    }
+    if (bomBytes_ != 0 && !bomSettled_) {
+        // The input ended inside what could have been a byte-order mark: its bytes are text.
+        bomSettled_ = true;
+        AppendToLine(kByteOrderMark.substr(0, bomBytes_));
+    }
+    if (lineBytes_ != 0) {
         EndLine({line_.data(), lineBytes_});
         lineBytes_ = 0;
     }
+}
+
+const char* THeaderScanner::SkipByteOrderMark(const char* next, const char* end) {
+    while (!bomSettled_ && next != end) {
+        if (*next != kByteOrderMark[bomBytes_]) {
+            // No mark after all: the bytes taken for one are the first line's.
+            bomSettled_ = true;
+            AppendToLine(kByteOrderMark.substr(0, bomBytes_));
+            break;
+        }
+        ++next;
+        if (++bomBytes_ == kByteOrderMark.size()) {
+            bomSettled_ = true;
+            hasByteOrderMark_ = true;
+        }
+    }
+    return next;
 }
 
 void THeaderScanner::AppendToLine(std::string_view bytes) {

@@ -11,7 +11,9 @@
 namespace naming {
 
 // Collects the header from a chart's bytes as they arrive, keeping at most one line's usable
-// prefix, so any input is scanned in constant memory whatever the length of its lines.
+// prefix, so any input is scanned in constant memory whatever the length of its lines. CR LF, a
+// lone CR and a lone LF each end a line (so LF CR is two); a UTF-8 byte-order mark at the very
+// start is no part of the first line; a 0x1A ends the input.
 class THeaderScanner {
   public:
     // Takes the next bytes of the chart; false once no further byte can change the header.
@@ -23,6 +25,9 @@ class THeaderScanner {
     // True once the scan has stopped: all four values known, or a 0x1A reached.
     bool Done() const { return done_; }
 
+    // True when the chart began with a UTF-8 byte-order mark (which no line holds).
+    bool HasByteOrderMark() const { return hasByteOrderMark_; }
+
     const TBmsHeader& Header() const { return header_; }
     TBmsHeader TakeHeader() { return std::move(header_); }
 
@@ -30,6 +35,11 @@ class THeaderScanner {
     // Longest keyword, its separator and a full value: no byte past these can reach a field.
     static constexpr std::size_t kKeptLineBytes = 10 + 1 + kMaxValueBytes;
 
+    static constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+    // Steps over the byte-order mark at the very start of the input, which may arrive split
+    // across pieces; returns where the piece's text begins.
+    const char* SkipByteOrderMark(const char* next, const char* end);
     void AppendToLine(std::string_view bytes);
     void EndLine(std::string_view line);
 
@@ -37,6 +47,9 @@ class THeaderScanner {
     std::array<char, kKeptLineBytes> line_;  // only the first lineBytes_ are ever read
     std::size_t lineBytes_ = 0;  // kept bytes of the unfinished line (all of them, up to the cap)
     bool afterCr_ = false;       // the previous piece ended with a CR: a leading LF is its line end
+    std::size_t bomBytes_ = 0;   // bytes of the byte-order mark matched so far at the start
+    bool bomSettled_ = false;    // the start of the input is known to hold a mark or not
+    bool hasByteOrderMark_ = false;
     bool done_ = false;
 };
 

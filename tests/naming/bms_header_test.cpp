@@ -72,17 +72,18 @@ INSTANTIATE_TEST_SUITE_P(
         ScanCase{"CrOnly", "#ARTIST a\r#GENRE g\r#TITLE t\r#PLAYLEVEL 3", {"a", "g", "t", "3", k3}},
         ScanCase{
             "Mixed", "#ARTIST a\r\n#GENRE g\r#TITLE t\r\n#PLAYLEVEL 3\r", {"a", "g", "t", "3", k3}},
-        ScanCase{
-            "LoneLfIsOrdinaryByte", "#ARTIST a\n#GENRE g\r\n", {"a\n#GENRE g", "", "", "", ""}},
-        ScanCase{"LfOnlyChartIsOneLine",
-                 "#TITLE t\n#ARTIST a\n#GENRE g\n",
-                 {"", "", "t\n#ARTIST a\n#GENRE g\n", "", ""}},
-        ScanCase{"LfOnlyKeywordAfterFirstLineUnseen", "x\n#TITLE t\n", {}},
-        ScanCase{"LfOnlyValueCut",
-                 "#TITLE " + Repeat("ab\n", 400),
-                 {"", "", Repeat("ab\n", 400).substr(0, 1000), "", ""}},
+        ScanCase{"LoneLfEndsLine", "#ARTIST a\n#GENRE g\r\n", {"a", "g", "", "", ""}},
+        ScanCase{"LfOnly", "#TITLE t\n#ARTIST a\n#GENRE g\n", {"a", "g", "t", "", ""}},
+        ScanCase{"LfOnlyKeywordOnLaterLine", "x\n#TITLE t\n", {"", "", "t", "", ""}},
         ScanCase{"CrCrLfGivesEmptyLineBetween", "#TITLE a\r\r\n#ARTIST b", {"b", "", "a", "", ""}},
-        ScanCase{"LfAfterLfIsNextLinesByte", "#TITLE a\r\n\n#ARTIST b", {"", "", "a", "", ""}},
+        ScanCase{"CrLfThenLfGivesEmptyLineBetween",
+                 "#TITLE a\r\n\n#ARTIST b",
+                 {"b", "", "a", "", ""}},
+        // LF CR is two line ends: the empty line between them empties nothing.
+        ScanCase{"LfCrIsTwoLineEnds", "#TITLE a\n\r#TITLE\n\r#ARTIST b", {"b", "", "", "", ""}},
+        ScanCase{"LfLfCrLf", "#GENRE g\n\n\r\n#TITLE t", {"", "g", "t", "", ""}},
+        ScanCase{"LfEndsFirstBlock", Filler(4095) + "\n#TITLE t", {"", "", "t", "", ""}},
+        ScanCase{"LfOpensSecondBlock", Filler(4096) + "\n#TITLE t", {"", "", "t", "", ""}},
         ScanCase{"LastLineWithoutLineEnd", "#GENRE g", {"", "g", "", "", ""}},
         ScanCase{"EmptyFile", "", {}},
         ScanCase{"CtrlZEndsInput",
@@ -109,8 +110,14 @@ INSTANTIATE_TEST_SUITE_P(
         ScanCase{"MixedCaseKeywordValueKeepsCase", "#Title BaR", {"", "", "BaR", "", ""}},
         ScanCase{"LowerCasePlaylevel", "#playlevel 3", {"", "", "", "3", k3}},
         ScanCase{"LeadingBlankNotKeyword", " #TITLE t", {}},
-        ScanCase{
-            "ByteOrderMarkNotKeyword", "\xEF\xBB\xBF#TITLE t\r\n#GENRE g", {"", "g", "", "", ""}},
+        ScanCase{"ByteOrderMarkSkipped", "\xEF\xBB\xBF#TITLE t\r\n#GENRE g", {"", "g", "t", "", ""}},
+        ScanCase{"ByteOrderMarkAlone", "\xEF\xBB\xBF", {}},
+        ScanCase{"ByteOrderMarkOnlyAtStart",
+                 "#GENRE g\r\n\xEF\xBB\xBF#TITLE t",
+                 {"", "g", "", "", ""}},
+        ScanCase{"TwoByteOrderMarks", "\xEF\xBB\xBF\xEF\xBB\xBF#TITLE t", {}},
+        ScanCase{"HalfByteOrderMarkIsText", "\xEF\xBB#TITLE t\r\n#GENRE g", {"", "g", "", "", ""}},
+        ScanCase{"ByteOrderMarkThenLineEnd", "\xEF\xBB\xBF\n#TITLE t", {"", "", "t", "", ""}},
         ScanCase{"AnySeparatorByte", "#GENRE\tg\r\n#ARTIST:a", {"a", "g", "", "", ""}},
         ScanCase{"KeywordRunsOnIntoValue", "#TITLEXYZ", {"", "", "YZ", "", ""}},
         ScanCase{"DoubleByteSeparator", "#TITLE\x81\x40t", {"", "", "\x40t", "", ""}},
@@ -270,9 +277,11 @@ TEST_F(ScanExtentTest, MissingValueReadsToTheEnd) {
     EXPECT_EQ(scan.bytesRead, chart.size());
 }
 
-// Short reads cut lines, line ends and keywords anywhere: the scan must not care.
+// Short reads cut the byte-order mark, lines, line ends and keywords anywhere: the scan must not
+// care.
 TEST_F(ScanExtentTest, ShortReadsScanLikeWholeBlocks) {
-    const std::string chart = Filler(5000) + "\r\n" + kFourLines + Filler(90000);
+    const std::string chart = "\xEF\xBB\xBF#TITLE t\n\r" + Filler(5000) + "\r\n#ARTIST a\r\r\n" +
+                              "#GENRE g\n#PLAYLEVEL 3\r\n" + Filler(90000);
     const naming::TBmsScan whole = naming::ScanBmsHeaderBytes(chart);
     for (const std::size_t piece : {1, 3, 4096}) {
         TrickleSource source(chart, piece);
