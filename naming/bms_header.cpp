@@ -177,6 +177,7 @@ void THeaderScanner::EndLine(std::string_view line) {
         if (!StartsWithKeyword(line, keyword.word)) {
             continue;
         }
+        hasKeyword_ = true;
         // The one byte after the keyword is its separator, whatever it is.
         std::size_t start = keyword.word.size() + 1;
         std::string& field = header_.*keyword.field;
@@ -296,7 +297,11 @@ TBmsScan ScanBmsHeader(ByteSource& source) {
         }
     }
     scanner.Finish();
-    return {scanner.TakeHeader(), bytesRead};
+    TBmsScan scan;
+    scan.hasKeyword = scanner.HasKeyword();
+    scan.header = scanner.TakeHeader();
+    scan.bytesRead = bytesRead;
+    return scan;
 }
 
 TBmsScan ScanBmsHeaderBytes(std::string_view chartBytes) {

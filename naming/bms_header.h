@@ -45,6 +45,7 @@ inline constexpr std::size_t kFirstReadBytes = 4096;
 struct TBmsScan {
     TBmsHeader header;
     std::uint64_t bytesRead = 0;
+    bool hasKeyword = false;  // some line held one of the four keywords, even with no value
 };
 
 // Scans the chart that source reads, taking no more of it than the header needs; throws

@@ -29,6 +29,9 @@ class THeaderScanner {
     bool HasByteOrderMark() const { return hasByteOrderMark_; }
 
     const TBmsHeader& Header() const { return header_; }
+
+    // True once a line has held one of the four keywords, with a value or without.
+    bool HasKeyword() const { return hasKeyword_; }
     TBmsHeader TakeHeader() { return std::move(header_); }
 
   private:
@@ -50,6 +53,7 @@ class THeaderScanner {
     std::size_t bomBytes_ = 0;   // bytes of the byte-order mark matched so far at the start
     bool bomSettled_ = false;    // the start of the input is known to hold a mark or not
     bool hasByteOrderMark_ = false;
+    bool hasKeyword_ = false;
     bool done_ = false;
 };
 

@@ -171,13 +171,20 @@ EntryReport PlanEntry(const ChartEntry& entry, const NameTemplate& nameTemplate,
 
     // The name is made before the folder is judged, so that an unreadable chart is reported as
     // such wherever it lies.
-    naming::TBmsHeader header;
+    naming::TBmsScan chart;
     try {
-        header = ReadChart(fileSystem, entry.chart).header;
+        chart = ReadChart(fileSystem, entry.chart);
     } catch (const naming::ReadFailure& failure) {
         report.outcome = Outcome::ReadFailure;
         report.reason = Reason::ChartUnreadable;
         report.systemMessage = failure.what();
+        return report;
+    }
+    // A file that says nothing about itself (a text file, a chart of some other format) would
+    // give every such folder the same empty name: it is no chart to name a folder after.
+    if (!chart.hasKeyword) {
+        report.outcome = Outcome::Refused;
+        report.reason = Reason::NoChartHeader;
         return report;
     }
     if (HasNoParent(folder)) {
@@ -186,7 +193,7 @@ EntryReport PlanEntry(const ChartEntry& entry, const NameTemplate& nameTemplate,
         return report;
     }
     host::GuardedName guarded =
-        host::GuardFolderName(naming::ComposeFolderName(header, nameTemplate.cp932));
+        host::GuardFolderName(naming::ComposeFolderName(chart.header, nameTemplate.cp932));
     if (!guarded.native) {
         report.outcome = Outcome::Refused;
         report.reason = RefusalReason(guarded.refusal);

@@ -59,6 +59,7 @@ enum class Reason {
     NamePathSeparator,     // Refused
     NameControlCharacter,  // Refused
     NameTooLong,           // Refused: longer than a folder name may be
+    NoChartHeader,         // Refused: the chart holds none of #ARTIST, #GENRE, #TITLE, #PLAYLEVEL
     TargetExists,          // Failed
     SourceMissing,         // Failed: the folder vanished during the walk
     Unsupported,           // Failed: the file system cannot rename without replacing

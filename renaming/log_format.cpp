@@ -203,6 +203,8 @@ std::string_view ReasonText(Reason reason) {
             return "name holds a control character";
         case Reason::NameTooLong:
             return "name is too long";
+        case Reason::NoChartHeader:
+            return "no chart header";
         case Reason::TargetExists:
             return "target exists";
         case Reason::SourceMissing:

@@ -173,6 +173,38 @@ INSTANTIATE_TEST_SUITE_P(
                  {"a", "", "", "4", Stars(4, 2)}}),
     [](const auto& info) { return info.param.name; });
 
+struct KeywordCase {
+    std::string name;
+    std::string chart;
+    bool hasKeyword;
+};
+
+void PrintTo(const KeywordCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class KeywordPresenceTest : public testing::TestWithParam<KeywordCase> {};
+
+// A chart without any of the four keywords is no chart to name a folder after; one with a keyword
+// but no value still is.
+TEST_P(KeywordPresenceTest, TellsWhetherAnyKeywordWasFound) {
+    EXPECT_EQ(naming::ScanBmsHeaderBytes(GetParam().chart).hasKeyword, GetParam().hasKeyword);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keywords, KeywordPresenceTest,
+    testing::Values(KeywordCase{"EmptyFile", "", false},
+                    KeywordCase{"OtherKeywordsOnly", "#BPM 120\r\n#WAV01 a.wav\r\n#ARTIS a", false},
+                    KeywordCase{"PlainText", "just some notes\r\n", false},
+                    KeywordCase{"LeadingBlank", " #TITLE t", false},
+                    KeywordCase{"KeywordAfterCtrlZ", "#BPM 1\r\n\x1A#TITLE t", false},
+                    KeywordCase{"KeywordAlone", "#TITLE", true},
+                    KeywordCase{"EmptyValue", "#ARTIST \r\n", true},
+                    KeywordCase{"LevelNoInteger", "#PLAYLEVEL x", true},
+                    KeywordCase{"LowerCaseAfterByteOrderMark", "\xEF\xBB\xBF#genre", true},
+                    KeywordCase{"OnLastLfLine", "#BPM 1\n#WAV01 a\n#PLAYLEVEL 3", true}),
+    [](const auto& info) { return info.param.name; });
+
 struct LevelCase {
     std::string name;
     std::string text;   // what follows "#PLAYLEVEL" and its separator
