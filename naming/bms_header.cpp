@@ -9,7 +9,6 @@
 #include "naming/bms_scanner.h"
 #include "naming/byte_source.h"
 
-
 namespace naming {
 
 namespace {
@@ -107,11 +106,12 @@ bool THeaderScanner::Feed(std::string_view bytes) {
         }
         std::string_view piece(next, static_cast<std::size_t>(lineEnd - next));
         if (lineBytes_ == 0) {
-            EndLine(piece);
+            EndLine(piece.substr(0, kKeptLineBytes), piece.size() > kKeptLineBytes);
         } else {
             AppendToLine(piece);
-            EndLine({line_.data(), lineBytes_});
+            EndLine({line_.data(), lineBytes_}, lineCut_);
             lineBytes_ = 0;
+            lineCut_ = false;
         }
         if (done_) {
             return false;
@@ -143,8 +143,9 @@ void THeaderScanner::Finish() {
         AppendToLine(kByteOrderMark.substr(0, bomBytes_));
     }
     if (lineBytes_ != 0) {
-        EndLine({line_.data(), lineBytes_});
+        EndLine({line_.data(), lineBytes_}, lineCut_);
         lineBytes_ = 0;
+        lineCut_ = false;
     }
 }
 
@@ -170,10 +171,13 @@ void THeaderScanner::AppendToLine(std::string_view bytes) {
     std::size_t count = std::min(room, bytes.size());
     std::memcpy(line_.data() + lineBytes_, bytes.data(), count);
     lineBytes_ += count;
+    lineCut_ = lineCut_ || count < bytes.size();
 }
 
-void THeaderScanner::EndLine(std::string_view line) {
-    for (const TKeyword& keyword : kKeywords) {
+void THeaderScanner::EndLine(std::string_view line, bool cut) {
+    guess_.FeedLine(line, cut);
+    for (std::size_t k = 0; k < kKeywords.size(); ++k) {
+        const TKeyword& keyword = kKeywords[k];
         if (!StartsWithKeyword(line, keyword.word)) {
             continue;
         }
@@ -186,6 +190,7 @@ void THeaderScanner::EndLine(std::string_view line) {
         } else {
             field.clear();
         }
+        valueCut_[k] = cut || line.size() > start + kMaxValueBytes;
         if (keyword.field == &TBmsHeader::Level) {
             if (std::optional<std::int32_t> level = ConvertLevel(field)) {
                 header_.LevelStars = DrawLevelStars(*level);
@@ -198,6 +203,19 @@ void THeaderScanner::EndLine(std::string_view line) {
     if (!header_.Artist.empty() && !header_.Genre.empty() && !header_.Title.empty() &&
         !header_.Level.empty()) {
         done_ = true;
+    }
+}
+
+ChartEncoding THeaderScanner::Encoding() const {
+    return hasByteOrderMark_ ? ChartEncoding::Utf8 : guess_.Result();
+}
+
+void THeaderScanner::CutValuesAtCharacters(ChartEncoding encoding) {
+    for (std::size_t k = 0; k < kKeywords.size(); ++k) {
+        if (valueCut_[k]) {
+            std::string& field = header_.*kKeywords[k].field;
+            field.resize(WholeCharacterBytes(field, encoding));
+        }
     }
 }
 
@@ -274,7 +292,7 @@ std::size_t MemorySource::Read(char* buffer, std::size_t size) {
     return count;
 }
 
-TBmsScan ScanBmsHeader(ByteSource& source) {
+TBmsScan ScanBmsHeader(ByteSource& source, ChartEncoding encoding) {
     THeaderScanner scanner;
     std::uint64_t bytesRead = 0;
     std::array<char, kFirstBlockBytes> firstBlock;
@@ -298,15 +316,17 @@ TBmsScan ScanBmsHeader(ByteSource& source) {
     }
     scanner.Finish();
     TBmsScan scan;
+    scan.encoding = encoding == ChartEncoding::Auto ? scanner.Encoding() : encoding;
+    scanner.CutValuesAtCharacters(scan.encoding);
     scan.hasKeyword = scanner.HasKeyword();
     scan.header = scanner.TakeHeader();
     scan.bytesRead = bytesRead;
     return scan;
 }
 
-TBmsScan ScanBmsHeaderBytes(std::string_view chartBytes) {
+TBmsScan ScanBmsHeaderBytes(std::string_view chartBytes, ChartEncoding encoding) {
     MemorySource source(chartBytes);
-    return ScanBmsHeader(source);
+    return ScanBmsHeader(source, encoding);
 }
 
 }  // namespace naming

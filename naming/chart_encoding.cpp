@@ -363,6 +363,38 @@ ChartEncoding GuessEncoding(std::string_view text) {
     return guess.Result();
 }
 
+std::size_t WholeCharacterBytes(std::string_view text, ChartEncoding encoding) {
+    if (encoding == ChartEncoding::Utf8) {
+        // The last character starts at most three bytes from the end.
+        std::size_t start = text.size();
+        while (start > 0 && text.size() - start < 4) {
+            --start;
+            const unsigned char byte = At(text, start);
+            if (!InRange(byte, 0x80, 0xBF)) {
+                std::size_t length = 0;
+                const bool cutOff =
+                    byte >= 0x80 && ReadUtf8Char(text, start, length) == Utf8Char::Incomplete;
+                return cutOff ? start : text.size();
+            }
+        }
+        return text.size();
+    }
+    if (encoding == ChartEncoding::Cp949) {
+        // A lead byte is 0x81-0xFE and always takes the next byte, so characters are found
+        // from the front.
+        std::size_t i = 0;
+        while (i < text.size()) {
+            const std::size_t length = InRange(At(text, i), 0x81, 0xFE) ? 2 : 1;
+            if (i + length > text.size()) {
+                return i;
+            }
+            i += length;
+        }
+        return text.size();
+    }
+    return text.size();
+}
+
 bool IsValidUtf8(std::string_view text) {
     std::size_t i = 0;
     while (i < text.size()) {

@@ -52,6 +52,10 @@ class TEncodingGuess {
 // The guess for text given whole, its lines split at CR and LF: for tests and tools.
 ChartEncoding GuessEncoding(std::string_view text);
 
+// How many bytes of text hold whole characters as encoding reads them: a character cut off at
+// the end is left out. UTF-8 and code page 949 only; for the others every byte counts.
+std::size_t WholeCharacterBytes(std::string_view text, ChartEncoding encoding);
+
 // True when text is strictly valid UTF-8: no overlong form, no surrogate, nothing past U+10FFFF.
 bool IsValidUtf8(std::string_view text);
 

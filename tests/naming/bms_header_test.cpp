@@ -23,6 +23,11 @@
 namespace {
 
 using namespace std::string_literals;
+using naming::ChartEncoding::Auto;
+using naming::ChartEncoding::Cp932;
+using naming::ChartEncoding::Cp949;
+using naming::ChartEncoding::Utf8;
+using naming_test::EncodingName;
 using naming_test::Hex;
 using naming_test::Repeat;
 using naming_test::Stars;
@@ -76,9 +81,8 @@ INSTANTIATE_TEST_SUITE_P(
         ScanCase{"LfOnly", "#TITLE t\n#ARTIST a\n#GENRE g\n", {"a", "g", "t", "", ""}},
         ScanCase{"LfOnlyKeywordOnLaterLine", "x\n#TITLE t\n", {"", "", "t", "", ""}},
         ScanCase{"CrCrLfGivesEmptyLineBetween", "#TITLE a\r\r\n#ARTIST b", {"b", "", "a", "", ""}},
-        ScanCase{"CrLfThenLfGivesEmptyLineBetween",
-                 "#TITLE a\r\n\n#ARTIST b",
-                 {"b", "", "a", "", ""}},
+        ScanCase{
+            "CrLfThenLfGivesEmptyLineBetween", "#TITLE a\r\n\n#ARTIST b", {"b", "", "a", "", ""}},
         // LF CR is two line ends: the empty line between them empties nothing.
         ScanCase{"LfCrIsTwoLineEnds", "#TITLE a\n\r#TITLE\n\r#ARTIST b", {"b", "", "", "", ""}},
         ScanCase{"LfLfCrLf", "#GENRE g\n\n\r\n#TITLE t", {"", "g", "t", "", ""}},
@@ -110,11 +114,11 @@ INSTANTIATE_TEST_SUITE_P(
         ScanCase{"MixedCaseKeywordValueKeepsCase", "#Title BaR", {"", "", "BaR", "", ""}},
         ScanCase{"LowerCasePlaylevel", "#playlevel 3", {"", "", "", "3", k3}},
         ScanCase{"LeadingBlankNotKeyword", " #TITLE t", {}},
-        ScanCase{"ByteOrderMarkSkipped", "\xEF\xBB\xBF#TITLE t\r\n#GENRE g", {"", "g", "t", "", ""}},
+        ScanCase{
+            "ByteOrderMarkSkipped", "\xEF\xBB\xBF#TITLE t\r\n#GENRE g", {"", "g", "t", "", ""}},
         ScanCase{"ByteOrderMarkAlone", "\xEF\xBB\xBF", {}},
-        ScanCase{"ByteOrderMarkOnlyAtStart",
-                 "#GENRE g\r\n\xEF\xBB\xBF#TITLE t",
-                 {"", "g", "", "", ""}},
+        ScanCase{
+            "ByteOrderMarkOnlyAtStart", "#GENRE g\r\n\xEF\xBB\xBF#TITLE t", {"", "g", "", "", ""}},
         ScanCase{"TwoByteOrderMarks", "\xEF\xBB\xBF\xEF\xBB\xBF#TITLE t", {}},
         ScanCase{"HalfByteOrderMarkIsText", "\xEF\xBB#TITLE t\r\n#GENRE g", {"", "g", "", "", ""}},
         ScanCase{"ByteOrderMarkThenLineEnd", "\xEF\xBB\xBF\n#TITLE t", {"", "", "t", "", ""}},
@@ -171,6 +175,57 @@ INSTANTIATE_TEST_SUITE_P(
         ScanCase{"LaterLevelReplacesWhileValueMissing",
                  "#PLAYLEVEL 3\r\n#PLAYLEVEL 4\r\n#ARTIST a",
                  {"a", "", "", "4", Stars(4, 2)}}),
+    [](const auto& info) { return info.param.name; });
+
+struct EncodingCase {
+    std::string name;
+    std::string chart;
+    naming::ChartEncoding forced;    // Auto: guessed
+    naming::ChartEncoding expected;  // what the scan says the values are in
+    std::string title;
+};
+
+void PrintTo(const EncodingCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class EncodingScanTest : public testing::TestWithParam<EncodingCase> {};
+
+TEST_P(EncodingScanTest, TellsEncodingAndCutsOnCharacters) {
+    const EncodingCase& row = GetParam();
+    const naming::TBmsScan scan = naming::ScanBmsHeaderBytes(row.chart, row.forced);
+    EXPECT_STREQ(EncodingName(scan.encoding), EncodingName(row.expected));
+    EXPECT_EQ(Hex(scan.header.Title), Hex(row.title));
+}
+
+const std::string kA = "\xE3\x81\x82";  // あ in UTF-8
+
+INSTANTIATE_TEST_SUITE_P(
+    Encodings, EncodingScanTest,
+    testing::Values(
+        EncodingCase{"Cp932CrLf", "#TITLE \x82\xA0\r\n#ARTIST a\r\n", Auto, Cp932, "\x82\xA0"},
+        EncodingCase{"ByteOrderMarkIsUtf8", "\xEF\xBB\xBF#TITLE t\r\n", Auto, Utf8, "t"},
+        EncodingCase{"Utf8LfOnly", "#TITLE Zo\xC3\xAB\n#ARTIST a\n", Auto, Utf8, "Zo\xC3\xAB"},
+        EncodingCase{"EucKr", "#TITLE \xC7\xD1\xB1\xB9\n", Auto, Cp949, "\xC7\xD1\xB1\xB9"},
+        // Every line the scan reads counts, not only the values.
+        EncodingCase{"OtherHeaderLineCounts", "#TITLE t\r\n#WAV01 " + kA + ".wav\r\n", Auto, Utf8,
+                     "t"},
+        // Lines after the last value are never read.
+        EncodingCase{"LinesAfterHeaderUnread", kFourLines + "#WAV01 " + kA + ".wav\r\n", Auto,
+                     Cp932, "t"},
+        EncodingCase{"ForcedUtf8", "#TITLE \x82\xA0\r\n", Utf8, Utf8, "\x82\xA0"},
+        EncodingCase{"ForcedCp932", "#TITLE Zo\xC3\xAB", Cp932, Cp932, "Zo\xC3\xAB"},
+        // 2 + 332 * 3 bytes are whole characters; the 333rd is cut after two of its three bytes.
+        EncodingCase{"Utf8CutOnCharacter", "#TITLE ab" + Repeat(kA, 400), Auto, Utf8,
+                     "ab" + Repeat(kA, 332)},
+        EncodingCase{"Utf8CutAtCharacterEnd", "#TITLE a" + Repeat(kA, 400), Auto, Utf8,
+                     "a" + Repeat(kA, 333)},
+        EncodingCase{"Cp949CutOnCharacter", "#TITLE a" + Repeat("\xC7\xD1", 600), Auto, Cp949,
+                     "a" + Repeat("\xC7\xD1", 499)},
+        EncodingCase{"Cp949CutAcrossBlocks", "#TITLE a" + Repeat("\xC7\xD1", 40000) + "\n", Auto,
+                     Cp949, "a" + Repeat("\xC7\xD1", 499)},
+        EncodingCase{"ForcedUtf8CutOnCharacter", "#TITLE ab" + Repeat(kA, 400), Utf8, Utf8,
+                     "ab" + Repeat(kA, 332)}),
     [](const auto& info) { return info.param.name; });
 
 struct KeywordCase {

@@ -8,25 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/hex.h"
+#include "tests/naming/chart_files.h"
 
 namespace {
 
 using naming::ChartEncoding;
-
-const char* EncodingName(ChartEncoding encoding) {
-    switch (encoding) {
-        case ChartEncoding::Auto:
-            return "Auto";
-        case ChartEncoding::Cp932:
-            return "Cp932";
-        case ChartEncoding::Utf8:
-            return "Utf8";
-        case ChartEncoding::Cp949:
-            return "Cp949";
-    }
-    return "?";
-}
+using naming_test::EncodingName;
+using naming_test::Hex;
 
 struct GuessCase {
     std::string name;

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "naming/chart_encoding.h"
 #include "tests/support/hex.h"
 #include "tests/support/temp_folder.h"
 
@@ -26,6 +27,21 @@ inline std::string Repeat(std::string_view text, std::size_t count) {
 
 inline const std::string kBlack = "\x81\x9A";  // ★
 inline const std::string kWhite = "\x81\x99";  // ☆
+
+// The encoding's name, for messages.
+inline const char* EncodingName(naming::ChartEncoding encoding) {
+    switch (encoding) {
+        case naming::ChartEncoding::Auto:
+            return "Auto";
+        case naming::ChartEncoding::Cp932:
+            return "Cp932";
+        case naming::ChartEncoding::Utf8:
+            return "Utf8";
+        case naming::ChartEncoding::Cp949:
+            return "Cp949";
+    }
+    return "?";
+}
 
 // n black stars followed by m white ones.
 inline std::string Stars(std::size_t black, std::size_t white) {
