@@ -3,8 +3,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -157,7 +157,8 @@ std::unique_ptr<naming::ByteSource> PosixFileSystem::OpenChart(const std::filesy
         close(descriptor);
         throw naming::ReadFailure("not a regular file");
     }
-    return std::make_unique<ChartDescriptor>(descriptor, static_cast<std::uint64_t>(status.st_size));
+    return std::make_unique<ChartDescriptor>(descriptor,
+                                             static_cast<std::uint64_t>(status.st_size));
 }
 
 bool PosixFileSystem::Exists(const std::filesystem::path& path) {

@@ -33,8 +33,8 @@ class ChartHandle final : public naming::ByteSource {
     ChartHandle& operator=(const ChartHandle&) = delete;
 
     std::size_t Read(char* buffer, std::size_t size) override {
-        const auto wanted = static_cast<DWORD>(
-            std::min<unsigned long long>({size, left_, 1ull << 30}));
+        const auto wanted =
+            static_cast<DWORD>(std::min<unsigned long long>({size, left_, 1ull << 30}));
         if (wanted == 0) {
             return 0;
         }

@@ -411,6 +411,20 @@ bool IsValidUtf8(std::string_view text) {
     return true;
 }
 
+bool IsKsX1001Text(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size()) {
+        if (At(text, i) < 0x80) {
+            ++i;
+        } else if (i + 1 < text.size() && IsKsX1001Pair(At(text, i), At(text, i + 1))) {
+            i += 2;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
 bool IsValidCp932(std::string_view text) {
     return ReadsAsCp932(text, false);
 }

@@ -59,6 +59,10 @@ std::size_t WholeCharacterBytes(std::string_view text, ChartEncoding encoding);
 // True when text is strictly valid UTF-8: no overlong form, no surrogate, nothing past U+10FFFF.
 bool IsValidUtf8(std::string_view text);
 
+// True when every byte of text above 0x7F pairs into a KS X 1001 cell code page 949 assigns
+// (both bytes 0xA1-0xFE; the user-defined rows 0xC9 and 0xFE left out).
+bool IsKsX1001Text(std::string_view text);
+
 // True when text is valid code page 932 as Windows reads it (each double-byte character an
 // assigned cell, user-defined cells included).
 bool IsValidCp932(std::string_view text);
