@@ -8,7 +8,6 @@
 #include "host/cp932.h"
 #include "host/name_guard.h"
 #include "host/native_path.h"
-#include "naming/folder_name.h"
 #include "renaming/chart_reading.h"
 
 namespace renaming {
@@ -173,7 +172,7 @@ EntryReport PlanEntry(const ChartEntry& entry, const NameTemplate& nameTemplate,
     // such wherever it lies.
     naming::TBmsScan chart;
     try {
-        chart = ReadChart(fileSystem, entry.chart);
+        chart = ReadChart(fileSystem, entry.chart, nameTemplate.encoding);
     } catch (const naming::ReadFailure& failure) {
         report.outcome = Outcome::ReadFailure;
         report.reason = Reason::ChartUnreadable;
@@ -192,8 +191,7 @@ EntryReport PlanEntry(const ChartEntry& entry, const NameTemplate& nameTemplate,
         report.reason = Reason::NoParentFolder;
         return report;
     }
-    host::GuardedName guarded =
-        host::GuardFolderName(naming::ComposeFolderName(chart.header, nameTemplate.cp932));
+    host::GuardedName guarded = GuardChartName(chart, nameTemplate);
     if (!guarded.native) {
         report.outcome = Outcome::Refused;
         report.reason = RefusalReason(guarded.refusal);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/file_system.h"
+#include "naming/chart_encoding.h"
 
 namespace renaming {
 
@@ -19,10 +20,12 @@ struct ChartEntry {
     bool cut = false;
 };
 
-// A naming template in each text form a chart may be named in.
+// A naming template in each text form a chart may be named in, and the encoding charts are read
+// in.
 struct NameTemplate {
     std::string cp932;  // for charts in code page 932
     std::string utf8;   // for charts named in Unicode
+    naming::ChartEncoding encoding = naming::ChartEncoding::Auto;  // Auto: guessed for each chart
 };
 
 // The template the user typed (UTF-8); a character code page 932 cannot spell becomes "?" in
