@@ -14,8 +14,10 @@ namespace renaming {
 struct NameTemplate;
 
 // The header of the chart at path, read through fileSystem, with the encoding its values are
-// in: encoding itself, or with Auto the one guessed from the chart. Throws naming::ReadFailure,
-// with the reason, when the chart cannot be opened or read.
+// in. A chart whose name ends in ".bmson" (any case) is read as bmson, always UTF-8; any other
+// as a BMS chart in encoding, or with Auto in the one guessed from the chart. Throws
+// naming::ReadFailure, with the reason, when the chart cannot be opened or read (for bmson also
+// when it is no valid JSON or has no "info" object).
 naming::TBmsScan ReadChart(host::FileSystem& fileSystem, const std::filesystem::path& chart,
                            naming::ChartEncoding encoding = naming::ChartEncoding::Auto);
 

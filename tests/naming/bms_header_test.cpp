@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstring>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -32,6 +30,7 @@ using naming_test::Hex;
 using naming_test::Repeat;
 using naming_test::Stars;
 using naming_test::TempFolder;
+using naming_test::TrickleSource;
 
 void ExpectHeader(const naming::TBmsHeader& actual, const naming::TBmsHeader& expected) {
     EXPECT_EQ(Hex(actual.Artist), Hex(expected.Artist)) << "Artist";
@@ -328,23 +327,6 @@ TEST(LevelTextOnly, PlaylevelWithoutSeparatorIsNoInteger) {
     EXPECT_EQ(header.Level, "------");
     EXPECT_EQ(Hex(header.LevelStars), "");
 }
-
-// A chart in memory handed out a few bytes per read, as a slow file or a pipe would.
-class TrickleSource final : public naming::ByteSource {
-  public:
-    TrickleSource(std::string_view bytes, std::size_t piece) : rest_(bytes), piece_(piece) {}
-
-    std::size_t Read(char* buffer, std::size_t size) override {
-        const std::size_t count = std::min({size, piece_, rest_.size()});
-        std::memcpy(buffer, rest_.data(), count);
-        rest_.remove_prefix(count);
-        return count;
-    }
-
-  private:
-    std::string_view rest_;
-    std::size_t piece_;
-};
 
 class ScanExtentTest : public testing::Test {
   protected:
