@@ -73,7 +73,8 @@ std::string ReplaceReservedChars(std::string_view name, NameForm form) {
                 continue;
             }
             std::size_t kept = std::min(result.size(), at + 1 + kMaxRemainderBytes);
-            if (form == NameForm::Unicode) {
+            if (form == NameForm::Unicode && kept < result.size()) {
+                // Cut, never inside a character; an uncut name keeps even a broken last one.
                 kept = WholeCharacterBytes(std::string_view(result).substr(0, kept),
                                            ChartEncoding::Utf8);
             }
