@@ -28,8 +28,8 @@ unsigned char At(std::string_view text, std::size_t i) {
     return static_cast<unsigned char>(text[i]);
 }
 
-// True for an assigned double-byte cell of code page 932: the rows and gaps of the table both
-// Windows and iconv ("CP932") use, user-defined rows 0xF0-0xF9 included.
+// True for an assigned double-byte cell of code page 932: the rows and gaps of the code page's
+// table (iconv's "CP932", Windows' 932), user-defined rows 0xF0-0xF9 included.
 bool IsCp932Pair(unsigned char lead, unsigned char trail) {
     if (!IsTrailByte(trail)) {
         return false;

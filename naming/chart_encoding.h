@@ -63,8 +63,9 @@ bool IsValidUtf8(std::string_view text);
 // (both bytes 0xA1-0xFE; the user-defined rows 0xC9 and 0xFE left out).
 bool IsKsX1001Text(std::string_view text);
 
-// True when text is valid code page 932 as Windows reads it (each double-byte character an
-// assigned cell, user-defined cells included).
+// True when text is valid code page 932: single bytes 0x00-0x7F and 0xA1-0xDF, each double-byte
+// character an assigned cell, user-defined cells included (iconv's CP932 table exactly; Windows
+// also reads 0x80, 0xA0 and 0xFD-0xFF alone).
 bool IsValidCp932(std::string_view text);
 
 }  // namespace naming

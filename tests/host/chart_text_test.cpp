@@ -55,8 +55,8 @@ INSTANTIATE_TEST_SUITE_P(
         TextRow{"Empty", "", ChartEncoding::Cp949, ""}),
     [](const testing::TestParamInfo<TextRow>& info) { return info.param.label; });
 
-// Every pair the guess reads as code page 932 converts, and no other does; the same for the
-// KS X 1001 cells it reads as code page 949.
+// Every pair the guess reads as code page 932 converts, and (with iconv) no other does; the same
+// for the KS X 1001 cells it reads as code page 949.
 TEST(EncodingGuessBytes, AgreeWithTheSystemsConverters) {
     int cp932Disagreements = 0;
     int cp949Disagreements = 0;
@@ -65,7 +65,13 @@ TEST(EncodingGuessBytes, AgreeWithTheSystemsConverters) {
             const std::string pair{static_cast<char>(lead), static_cast<char>(trail)};
             const bool guessCp932 = naming::IsValidCp932(pair);
             const bool systemCp932 = host::Cp932ToNativeName(pair).has_value();
-            if (guessCp932 != systemCp932 && cp932Disagreements++ < 5) {
+#ifdef _WIN32
+            // Windows' table also reads 0x80, 0xA0 and 0xFD-0xFF alone, which the guess leaves out.
+            const bool cp932Disagree = guessCp932 && !systemCp932;
+#else
+            const bool cp932Disagree = guessCp932 != systemCp932;
+#endif
+            if (cp932Disagree && cp932Disagreements++ < 5) {
                 ADD_FAILURE() << "code page 932 " << Hex(pair) << ": guess " << guessCp932
                               << ", system " << systemCp932;
             }
@@ -77,11 +83,11 @@ TEST(EncodingGuessBytes, AgreeWithTheSystemsConverters) {
             const bool systemCp949 = converted.find('\xFF') == std::string::npos;
 #ifdef _WIN32
             // Windows also reads the user-defined rows, which the guess leaves out.
-            const bool disagree = guessCp949 && !systemCp949;
+            const bool cp949Disagree = guessCp949 && !systemCp949;
 #else
-            const bool disagree = guessCp949 != systemCp949;
+            const bool cp949Disagree = guessCp949 != systemCp949;
 #endif
-            if (disagree && cp949Disagreements++ < 5) {
+            if (cp949Disagree && cp949Disagreements++ < 5) {
                 ADD_FAILURE() << "code page 949 " << Hex(pair) << ": guess " << guessCp949
                               << ", system " << systemCp949;
             }
