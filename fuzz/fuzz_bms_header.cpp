@@ -1,5 +1,9 @@
 // Fuzzes the header scan: fed in any pieces, from memory or from a file, it must give what a plain
-// whole-input reading of the line and level rules gives, within its size limits, and never crash.
+// whole-input reading of the line and level rules gives (values, whether a keyword was found, the
+// encoding guessed from the lines read, values cut on whole characters), within its size limits,
+// and never crash; and a code page 932 chart with CR LF line ends made from the input must read
+// exactly as it did before LF line ends, byte-order marks and encodings were known.
+#include <algorithm>
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
@@ -14,6 +18,7 @@
 
 #include "naming/bms_header.h"
 #include "naming/bms_scanner.h"
+#include "naming/chart_encoding.h"
 
 namespace {
 
@@ -32,8 +37,35 @@ bool operator==(const naming::TBmsHeader& a, const naming::TBmsHeader& b) {
            a.LevelStars == b.LevelStars;
 }
 
-// The lines of the input, split as charts are: up to the first 0x1A, CR or CR LF ends a line.
+// The lines of the input, split as charts are: up to the first 0x1A and after a UTF-8 byte-order
+// mark at the very start, CR LF, a lone CR and a lone LF each end a line.
 NOT_GUIDING std::vector<std::string> SplitLines(std::string_view bytes) {
+    bytes = bytes.substr(0, bytes.find('\x1A'));
+    if (bytes.substr(0, 3) == "\xEF\xBB\xBF") {
+        bytes.remove_prefix(3);
+    }
+    std::vector<std::string> lines;
+    std::string line;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == '\r' || bytes[i] == '\n') {
+            lines.push_back(line);
+            line.clear();
+            if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') {
+                ++i;
+            }
+        } else {
+            line += bytes[i];
+        }
+    }
+    if (!line.empty()) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// The lines as charts were split before LF line ends and byte-order marks were known: up to the
+// first 0x1A, only CR or CR LF ends a line.
+NOT_GUIDING std::vector<std::string> TodaysLines(std::string_view bytes) {
     bytes = bytes.substr(0, bytes.find('\x1A'));
     std::vector<std::string> lines;
     std::string line;
@@ -110,30 +142,44 @@ NOT_GUIDING std::string PlainStars(std::int64_t level) {
     return stars;
 }
 
-// The scan as described, over the whole input at once.
-NOT_GUIDING naming::TBmsHeader PlainScan(std::string_view bytes) {
+struct PlainResult {
     naming::TBmsHeader header;
-    for (const std::string& line : SplitLines(bytes)) {
+    bool hasKeyword = false;
+    naming::ChartEncoding encoding = naming::ChartEncoding::Cp932;
+};
+
+// The scan as described, over lines split beforehand: keywords and values; the encoding guessed
+// from every line read (as much of it as a scan keeps, 1011 bytes), UTF-8 after a byte-order
+// mark; values cut at 1000 bytes then, outside code page 932, on a whole character.
+NOT_GUIDING PlainResult PlainScan(const std::vector<std::string>& lines, bool byteOrderMark) {
+    PlainResult result;
+    naming::TBmsHeader& header = result.header;
+    naming::TEncodingGuess guess;
+    bool cut[4] = {};
+    for (const std::string& line : lines) {
+        guess.FeedLine(std::string_view(line).substr(0, 1011), line.size() > 1011);
         std::string upper = line;
         for (char& c : upper) {
             if (c >= 'a' && c <= 'z') {
                 c = static_cast<char>(c - 32);
             }
         }
-        auto value = [&](std::size_t start) {
+        auto value = [&](std::size_t start, int field) {
+            cut[field] = line.size() > start - 1 + 1000;
+            result.hasKeyword = true;
             return line.size() < start ? std::string() : line.substr(start - 1, 1000);
         };
         if (upper.rfind("#ARTIST", 0) == 0) {
-            header.Artist = value(9);
+            header.Artist = value(9, 0);
         }
         if (upper.rfind("#GENRE", 0) == 0) {
-            header.Genre = value(8);
+            header.Genre = value(8, 1);
         }
         if (upper.rfind("#TITLE", 0) == 0) {
-            header.Title = value(8);
+            header.Title = value(8, 2);
         }
         if (upper.rfind("#PLAYLEVEL", 0) == 0) {
-            header.Level = value(12);
+            header.Level = value(12, 3);
             if (std::optional<std::int64_t> level = PlainLevel(header.Level)) {
                 header.LevelStars = PlainStars(*level);
             } else {
@@ -146,7 +192,36 @@ NOT_GUIDING naming::TBmsHeader PlainScan(std::string_view bytes) {
             break;
         }
     }
-    return header;
+    result.encoding = byteOrderMark ? naming::ChartEncoding::Utf8 : guess.Result();
+    if (result.encoding != naming::ChartEncoding::Cp932) {
+        std::string* fields[4] = {&header.Artist, &header.Genre, &header.Title, &header.Level};
+        for (int k = 0; k < 4; ++k) {
+            if (cut[k]) {
+                fields[k]->resize(naming::WholeCharacterBytes(*fields[k], result.encoding));
+            }
+        }
+    }
+    return result;
+}
+
+// A code page 932 chart with CR LF line ends made from the input: its lines as today's split
+// finds them, printable ASCII kept, NUL and the other bytes turned into kanji (leads 0x89-0x98,
+// which neither UTF-8 nor code page 949 can start a character with).
+NOT_GUIDING std::string Cp932CrLfChart(std::string_view bytes) {
+    std::string chart;
+    for (const std::string& line : TodaysLines(bytes)) {
+        for (const char c : line) {
+            const auto byte = static_cast<unsigned char>(c);
+            if (byte >= 0x20 && byte < 0x7F) {
+                chart += c;
+            } else {
+                chart += static_cast<char>(0x89 + (byte & 0x0F));
+                chart += static_cast<char>(0xA0 + ((byte >> 4) & 0x07));
+            }
+        }
+        chart += "\r\n";
+    }
+    return chart;
 }
 
 NOT_GUIDING std::uint64_t Fingerprint(std::string_view bytes) {
@@ -168,18 +243,23 @@ const std::filesystem::path& ChartFile() {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view chart(reinterpret_cast<const char*>(data), size);
-    const naming::TBmsHeader expected = PlainScan(chart);
+    const bool byteOrderMark =
+        chart.substr(0, std::min(chart.find('\x1A'), chart.size())).substr(0, 3) == "\xEF\xBB\xBF";
+    const PlainResult expected = PlainScan(SplitLines(chart), byteOrderMark);
 
     naming::TBmsScan fromBytes = naming::ScanBmsHeaderBytes(chart);
-    Check(fromBytes.header == expected);
+    Check(fromBytes.header == expected.header);
+    Check(fromBytes.hasKeyword == expected.hasKeyword);
+    Check(fromBytes.encoding == expected.encoding);
     Check(fromBytes.bytesRead <= size);
-    for (const std::string* value : {&expected.Artist, &expected.Genre, &expected.Title,
-                                     &expected.Level, &expected.LevelStars}) {
+    for (const std::string* value :
+         {&expected.header.Artist, &expected.header.Genre, &expected.header.Title,
+          &expected.header.Level, &expected.header.LevelStars}) {
         Check(value->size() <= 1000);
     }
 
-    // Pieces of every size, cut where the input's fingerprint says: line ends and keywords
-    // land on piece edges.
+    // Pieces of every size, cut where the input's fingerprint says: line ends, keywords and the
+    // byte-order mark land on piece edges.
     const std::uint64_t fingerprint = Fingerprint(chart);
     std::mt19937_64 random(fingerprint);
     naming::THeaderScanner scanner;
@@ -194,7 +274,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
     scanner.Finish();
-    Check(scanner.Header() == expected);
+    Check(scanner.HasKeyword() == expected.hasKeyword);
+    Check(scanner.Encoding() == expected.encoding);
+    scanner.CutValuesAtCharacters(scanner.Encoding());
+    Check(scanner.Header() == expected.header);
+
+    // A code page 932 chart with CR LF line ends reads exactly as before, as code page 932.
+    const std::string cp932Chart = Cp932CrLfChart(chart);
+    const naming::TBmsScan cp932Scan = naming::ScanBmsHeaderBytes(cp932Chart);
+    Check(cp932Scan.header == PlainScan(TodaysLines(cp932Chart), false).header);
+    Check(cp932Scan.encoding == naming::ChartEncoding::Cp932);
 
     // The file path now and then: writing a file is slow next to the scan.
     if (fingerprint % 8 == 0) {
@@ -202,9 +291,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::ofstream out(ChartFile(), std::ios::binary | std::ios::trunc);
             out.write(chart.data(), static_cast<std::streamsize>(size));
         }
-        naming::TBmsScan fromFile = naming::ScanBmsHeader(ChartFile());
-        Check(fromFile.header == expected);
-        Check(fromFile.bytesRead == fromBytes.bytesRead);
+        Check(naming::ReadBmsHeader(ChartFile()) == expected.header);
         std::error_code ignored;
         std::filesystem::remove(ChartFile(), ignored);
     }

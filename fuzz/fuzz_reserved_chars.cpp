@@ -1,11 +1,13 @@
-// Fuzzes the reserved-character substitution: the result must hold no reserved single-byte
-// character and must equal the plain pass-by-pass algorithm it is a faster form of.
+// Fuzzes the reserved-character substitution, in code page 932 and in UTF-8: the result must hold
+// no reserved single-byte character and must equal the plain pass-by-pass algorithm it is a
+// faster form of; in UTF-8 a cut never splits a character.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 
+#include "naming/chart_encoding.h"
 #include "naming/reserved_chars.h"
 #include "naming/sjis.h"
 
@@ -93,6 +95,32 @@ NOT_GUIDING std::string ReplaceInPlace(const std::string& name) {
     return out;
 }
 
+// The UTF-8 substitution as described: the same passes over the UTF-8 table, every byte a
+// character of its own for the search, and a remainder cut to 1000 bytes dropping a character
+// it splits.
+NOT_GUIDING std::string PlainReplaceUnicode(std::string name) {
+    bool replaced = true;
+    while (replaced) {
+        replaced = false;
+        for (const naming::TReservedChar& entry : naming::UnicodeReservedCharTable) {
+            const std::size_t at = name.find(entry.reserved);
+            if (at == std::string::npos) {
+                continue;
+            }
+            std::string remainder = name.substr(at + 1);
+            if (remainder.size() > 1000) {
+                remainder.resize(1000);
+                remainder.resize(naming::WholeCharacterBytes(name.substr(0, at + 1) + remainder,
+                                                             naming::ChartEncoding::Utf8) -
+                                 (at + 1));
+            }
+            name = name.substr(0, at) + std::string(entry.replacement) + remainder;
+            replaced = true;
+        }
+    }
+    return name;
+}
+
 void Check(bool ok) {
     if (!ok) {
         std::abort();
@@ -121,6 +149,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Short names never reach the remainder cut: the result is every character replaced in place.
     if (input.size() <= 500) {
         Check(result == ReplaceInPlace(input));
+    }
+
+    // The UTF-8 form: no reserved byte at all, the plain passes, and valid UTF-8 stays valid.
+    const std::string unicode = naming::ReplaceReservedChars(input, naming::NameForm::Unicode);
+    for (const char c : unicode) {
+        Check(!IsReserved(static_cast<unsigned char>(c)));
+    }
+    Check(unicode == PlainReplaceUnicode(input));
+    if (naming::IsValidUtf8(input)) {
+        Check(naming::IsValidUtf8(unicode));
     }
 
     // The splice itself, at a position the input picks.

@@ -2,6 +2,7 @@
 #include "host/name_guard.h"
 
 #include "host/cp932.h"
+#include "naming/chart_encoding.h"
 
 namespace host {
 
@@ -17,37 +18,39 @@ GuardedName Refuse(NameRefusal refusal) {
     return {std::nullopt, refusal};
 }
 
-}  // namespace
-
-// The checks run from the whole name to its characters:
+// Both guards check from the whole name to its characters:
 //  1. empty, "." and ".." look only at the whole name;
 //  2. control bytes are looked for in the raw bytes, before any conversion: such a byte is never
-//     part of a double-byte character, and a name from an LF-only chart (whose value runs across
-//     LF and NUL bytes) is then refused for what it visibly holds rather than as broken text;
+//     part of a double-byte character (nor of a UTF-8 one), and a name from a broken chart (a
+//     value holding NUL or tab bytes) is then refused for what it visibly holds rather than as
+//     broken text;
 //  3. the conversion to a native name, which fails on any invalid byte sequence;
 //  4. path separators in the converted name, where every character is a real one, so the second
 //     byte of a double-byte character can never pass for a separator.
-GuardedName GuardFolderName(std::string_view cp932Name) {
-    if (cp932Name.empty()) {
-        return Refuse(NameRefusal::Empty);
+NameRefusal CheckWholeName(std::string_view name) {
+    if (name.empty()) {
+        return NameRefusal::Empty;
     }
-    if (cp932Name == "." || cp932Name == "..") {
-        return Refuse(NameRefusal::DotName);
+    if (name == "." || name == "..") {
+        return NameRefusal::DotName;
     }
 #ifdef _WIN32
     // Windows drops trailing dots and blanks from a path, so a name made only of them would
     // stand for the parent folder itself.
-    if (cp932Name.find_first_not_of(". ") == std::string_view::npos) {
-        return Refuse(NameRefusal::DotName);
+    if (name.find_first_not_of(". ") == std::string_view::npos) {
+        return NameRefusal::DotName;
     }
 #endif
-    for (const char byte : cp932Name) {
+    for (const char byte : name) {
         const auto value = static_cast<unsigned char>(byte);
         if (value < 0x20 || value == 0x7F) {
-            return Refuse(NameRefusal::ControlCharacter);
+            return NameRefusal::ControlCharacter;
         }
     }
-    auto native = Cp932ToNativeName(cp932Name);
+    return NameRefusal::None;
+}
+
+GuardedName CheckConverted(std::optional<std::filesystem::path> native) {
     if (!native) {
         return Refuse(NameRefusal::InvalidEncoding);
     }
@@ -55,6 +58,28 @@ GuardedName GuardFolderName(std::string_view cp932Name) {
         return Refuse(NameRefusal::PathSeparator);
     }
     return {std::move(native), NameRefusal::None};
+}
+
+}  // namespace
+
+GuardedName GuardFolderName(std::string_view cp932Name) {
+    if (const NameRefusal refusal = CheckWholeName(cp932Name); refusal != NameRefusal::None) {
+        return Refuse(refusal);
+    }
+    return CheckConverted(Cp932ToNativeName(cp932Name));
+}
+
+GuardedName GuardUnicodeFolderName(std::string_view utf8Name) {
+    if (const NameRefusal refusal = CheckWholeName(utf8Name); refusal != NameRefusal::None) {
+        return Refuse(refusal);
+    }
+    if (!naming::IsValidUtf8(utf8Name)) {
+        return Refuse(NameRefusal::InvalidEncoding);
+    }
+    // The standard library makes the native form: the bytes themselves on POSIX, UTF-16 on
+    // Windows.
+    const std::u8string text(utf8Name.begin(), utf8Name.end());
+    return CheckConverted(std::filesystem::path(text));
 }
 
 }  // namespace host

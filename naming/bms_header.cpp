@@ -9,7 +9,6 @@
 #include "naming/bms_scanner.h"
 #include "naming/byte_source.h"
 
-
 namespace naming {
 
 namespace {
@@ -17,6 +16,17 @@ namespace {
 constexpr char kCr = '\x0D';
 constexpr char kLf = '\x0A';
 constexpr char kEndOfInput = '\x1A';
+
+// The first of CR and LF in [from, end), or end. A plain loop: header lines are short, and two
+// memchr calls per line would cost more than they save.
+const char* FindLineEnd(const char* from, const char* end) {
+    for (; from != end; ++from) {
+        if (*from == kCr || *from == kLf) {
+            return from;
+        }
+    }
+    return end;
+}
 
 constexpr std::string_view kBlackStar = "\x81\x9A";  // ★
 constexpr std::string_view kWhiteStar = "\x81\x99";  // ☆
@@ -81,6 +91,7 @@ bool THeaderScanner::Feed(std::string_view bytes) {
     if (stop != nullptr) {
         end = stop;
     }
+    next = SkipByteOrderMark(next, end);
     if (afterCr_ && next != end) {
         afterCr_ = false;
         if (*next == kLf) {
@@ -88,28 +99,31 @@ bool THeaderScanner::Feed(std::string_view bytes) {
         }
     }
     while (next != end) {
-        const char* cr =
-            static_cast<const char*>(std::memchr(next, kCr, static_cast<std::size_t>(end - next)));
-        if (cr == nullptr) {
+        const char* lineEnd = FindLineEnd(next, end);
+        if (lineEnd == end) {
             AppendToLine({next, static_cast<std::size_t>(end - next)});
             break;
         }
-        std::string_view piece(next, static_cast<std::size_t>(cr - next));
+        std::string_view piece(next, static_cast<std::size_t>(lineEnd - next));
         if (lineBytes_ == 0) {
-            EndLine(piece);
+            EndLine(piece.substr(0, kKeptLineBytes), piece.size() > kKeptLineBytes);
         } else {
             AppendToLine(piece);
-            EndLine({line_.data(), lineBytes_});
+            EndLine({line_.data(), lineBytes_}, lineCut_);
             lineBytes_ = 0;
+            lineCut_ = false;
         }
         if (done_) {
             return false;
         }
-        next = cr + 1;
-        if (next == end) {
-            afterCr_ = true;
-        } else if (*next == kLf) {
-            ++next;
+        next = lineEnd + 1;
+        if (*lineEnd == kCr) {
+            // CR LF is one line end; a CR at the end of the piece leaves the LF to the next one.
+            if (next == end) {
+                afterCr_ = true;
+            } else if (*next == kLf) {
+                ++next;
+            }
         }
     }
     if (stop != nullptr) {
@@ -120,10 +134,36 @@ bool THeaderScanner::Feed(std::string_view bytes) {
 }
 
 void THeaderScanner::Finish() {
-    if (!done_ && lineBytes_ != 0) {
-        EndLine({line_.data(), lineBytes_});
-        lineBytes_ = 0;
+    if (done_) {
+        return;
     }
+    if (bomBytes_ != 0 && !bomSettled_) {
+        // The input ended inside what could have been a byte-order mark: its bytes are text.
+        bomSettled_ = true;
+        AppendToLine(kByteOrderMark.substr(0, bomBytes_));
+    }
+    if (lineBytes_ != 0) {
+        EndLine({line_.data(), lineBytes_}, lineCut_);
+        lineBytes_ = 0;
+        lineCut_ = false;
+    }
+}
+
+const char* THeaderScanner::SkipByteOrderMark(const char* next, const char* end) {
+    while (!bomSettled_ && next != end) {
+        if (*next != kByteOrderMark[bomBytes_]) {
+            // No mark after all: the bytes taken for one are the first line's.
+            bomSettled_ = true;
+            AppendToLine(kByteOrderMark.substr(0, bomBytes_));
+            break;
+        }
+        ++next;
+        if (++bomBytes_ == kByteOrderMark.size()) {
+            bomSettled_ = true;
+            hasByteOrderMark_ = true;
+        }
+    }
+    return next;
 }
 
 void THeaderScanner::AppendToLine(std::string_view bytes) {
@@ -131,13 +171,17 @@ void THeaderScanner::AppendToLine(std::string_view bytes) {
     std::size_t count = std::min(room, bytes.size());
     std::memcpy(line_.data() + lineBytes_, bytes.data(), count);
     lineBytes_ += count;
+    lineCut_ = lineCut_ || count < bytes.size();
 }
 
-void THeaderScanner::EndLine(std::string_view line) {
-    for (const TKeyword& keyword : kKeywords) {
+void THeaderScanner::EndLine(std::string_view line, bool cut) {
+    guess_.FeedLine(line, cut);
+    for (std::size_t k = 0; k < kKeywords.size(); ++k) {
+        const TKeyword& keyword = kKeywords[k];
         if (!StartsWithKeyword(line, keyword.word)) {
             continue;
         }
+        hasKeyword_ = true;
         // The one byte after the keyword is its separator, whatever it is.
         std::size_t start = keyword.word.size() + 1;
         std::string& field = header_.*keyword.field;
@@ -146,6 +190,7 @@ void THeaderScanner::EndLine(std::string_view line) {
         } else {
             field.clear();
         }
+        valueCut_[k] = cut || line.size() > start + kMaxValueBytes;
         if (keyword.field == &TBmsHeader::Level) {
             if (std::optional<std::int32_t> level = ConvertLevel(field)) {
                 header_.LevelStars = DrawLevelStars(*level);
@@ -158,6 +203,19 @@ void THeaderScanner::EndLine(std::string_view line) {
     if (!header_.Artist.empty() && !header_.Genre.empty() && !header_.Title.empty() &&
         !header_.Level.empty()) {
         done_ = true;
+    }
+}
+
+ChartEncoding THeaderScanner::Encoding() const {
+    return hasByteOrderMark_ ? ChartEncoding::Utf8 : guess_.Result();
+}
+
+void THeaderScanner::CutValuesAtCharacters(ChartEncoding encoding) {
+    for (std::size_t k = 0; k < kKeywords.size(); ++k) {
+        if (valueCut_[k]) {
+            std::string& field = header_.*kKeywords[k].field;
+            field.resize(WholeCharacterBytes(field, encoding));
+        }
     }
 }
 
@@ -234,7 +292,7 @@ std::size_t MemorySource::Read(char* buffer, std::size_t size) {
     return count;
 }
 
-TBmsScan ScanBmsHeader(ByteSource& source) {
+TBmsScan ScanBmsHeader(ByteSource& source, ChartEncoding encoding) {
     THeaderScanner scanner;
     std::uint64_t bytesRead = 0;
     std::array<char, kFirstBlockBytes> firstBlock;
@@ -257,12 +315,18 @@ TBmsScan ScanBmsHeader(ByteSource& source) {
         }
     }
     scanner.Finish();
-    return {scanner.TakeHeader(), bytesRead};
+    TBmsScan scan;
+    scan.encoding = encoding == ChartEncoding::Auto ? scanner.Encoding() : encoding;
+    scanner.CutValuesAtCharacters(scan.encoding);
+    scan.hasKeyword = scanner.HasKeyword();
+    scan.header = scanner.TakeHeader();
+    scan.bytesRead = bytesRead;
+    return scan;
 }
 
-TBmsScan ScanBmsHeaderBytes(std::string_view chartBytes) {
+TBmsScan ScanBmsHeaderBytes(std::string_view chartBytes, ChartEncoding encoding) {
     MemorySource source(chartBytes);
-    return ScanBmsHeader(source);
+    return ScanBmsHeader(source, encoding);
 }
 
 }  // namespace naming

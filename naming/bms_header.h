@@ -9,9 +9,13 @@
 #include <string>
 #include <string_view>
 
+#include "naming/chart_encoding.h"
+
 namespace naming {
 
-// Artist, genre, title, level text and level stars of one chart, as code page 932 bytes.
+// Artist, genre, title, level text and level stars of one chart. The values are the chart's own
+// bytes, in the encoding its scan tells; the stars are always code page 932 bytes (★ 81 9A,
+// ☆ 81 99), as the level alone decides them.
 struct TBmsHeader {
     std::string Artist, Genre, Title, Level, LevelStars;
 };
@@ -45,14 +49,19 @@ inline constexpr std::size_t kFirstReadBytes = 4096;
 struct TBmsScan {
     TBmsHeader header;
     std::uint64_t bytesRead = 0;
+    bool hasKeyword = false;  // some line held one of the four keywords, even with no value
+    ChartEncoding encoding = ChartEncoding::Cp932;  // what the values are in; never Auto
 };
 
 // Scans the chart that source reads, taking no more of it than the header needs; throws
-// ReadFailure when source does.
-TBmsScan ScanBmsHeader(ByteSource& source);
+// ReadFailure when source does. encoding Auto guesses the chart's encoding from the lines read;
+// any other value is taken as it is. A value cut at kMaxValueBytes ends on a whole character,
+// except in code page 932, where the cut falls where it always has.
+TBmsScan ScanBmsHeader(ByteSource& source, ChartEncoding encoding = ChartEncoding::Auto);
 
 // Scans chart bytes already in memory exactly as a chart file holding them is scanned.
-TBmsScan ScanBmsHeaderBytes(std::string_view chartBytes);
+TBmsScan ScanBmsHeaderBytes(std::string_view chartBytes,
+                            ChartEncoding encoding = ChartEncoding::Auto);
 
 // The integer a level text stands for, or nothing when the text is no integer.
 std::optional<std::int32_t> ConvertLevel(std::string_view levelText);

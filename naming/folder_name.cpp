@@ -5,7 +5,22 @@
 
 namespace naming {
 
-std::string ComposeFolderName(const TBmsHeader& header, std::string_view nameTemplate) {
+namespace {
+
+// Code page 932 stars as UTF-8 ones.
+std::string StarsInUtf8(std::string_view cp932Stars) {
+    std::string stars;
+    stars.reserve(cp932Stars.size() / 2 * 3);
+    for (std::size_t i = 0; i + 1 < cp932Stars.size(); i += 2) {
+        stars += cp932Stars[i + 1] == '\x9A' ? "\xE2\x98\x85" : "\xE2\x98\x86";
+    }
+    return stars;
+}
+
+}  // namespace
+
+std::string ComposeFolderName(const TBmsHeader& header, std::string_view nameTemplate,
+                              NameForm form) {
     std::string name;
     name.reserve(nameTemplate.size() + header.Artist.size() + header.Genre.size() +
                  header.Title.size() + header.LevelStars.size());
@@ -24,7 +39,8 @@ std::string ComposeFolderName(const TBmsHeader& header, std::string_view nameTem
                 name += header.Level;
                 break;
             case '5':
-                name += header.LevelStars;
+                name +=
+                    form == NameForm::Cp932 ? header.LevelStars : StarsInUtf8(header.LevelStars);
                 break;
             case '0':
             case '6':
@@ -38,7 +54,7 @@ std::string ComposeFolderName(const TBmsHeader& header, std::string_view nameTem
                 break;
         }
     }
-    return ReplaceReservedChars(name);
+    return ReplaceReservedChars(name, form);
 }
 
 }  // namespace naming

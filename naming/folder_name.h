@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "naming/bms_header.h"
+#include "naming/reserved_chars.h"
 
 namespace naming {
 
@@ -13,8 +14,11 @@ namespace naming {
 inline constexpr std::string_view kDefaultTemplate = "1 [2] 3 - 5";
 
 // The template expanded with the header's values (digits 1-5 select a field, 0 and 6-9 insert
-// nothing, every other byte is copied), reserved characters replaced. Code page 932 bytes.
-std::string ComposeFolderName(const TBmsHeader& header, std::string_view nameTemplate);
+// nothing, every other byte is copied), reserved characters replaced. In code page 932 form
+// the template and the values are code page 932 bytes; in Unicode form they are UTF-8 and the
+// stars (code page 932 in any header) are drawn as ★ U+2605 and ☆ U+2606.
+std::string ComposeFolderName(const TBmsHeader& header, std::string_view nameTemplate,
+                              NameForm form = NameForm::Cp932);
 
 // The composed, substituted name (code page 932 bytes); empty with readFailed when the chart
 // could not be read.

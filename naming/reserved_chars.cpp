@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "naming/chart_encoding.h"
 #include "naming/sjis.h"
 
 namespace naming {
@@ -12,8 +13,13 @@ namespace {
 constexpr std::size_t kNotFound = std::string::npos;
 
 // The first single-byte reserved character at or after from, which lies on a character start;
-// double-byte characters are stepped over whole, so their second bytes never match.
-std::size_t FindSingleByte(const std::string& name, std::size_t from, char reserved) {
+// double-byte characters are stepped over whole, so their second bytes never match. In UTF-8 an
+// ASCII byte is always a character of its own.
+std::size_t FindSingleByte(const std::string& name, std::size_t from, char reserved,
+                           NameForm form) {
+    if (form == NameForm::Unicode) {
+        return name.find(reserved, from);
+    }
     std::size_t i = from;
     while (i < name.size()) {
         unsigned char byte = static_cast<unsigned char>(name[i]);
@@ -30,7 +36,7 @@ std::size_t FindSingleByte(const std::string& name, std::size_t from, char reser
 
 // True when name holds a reserved character outside its double-byte characters: most names hold
 // none, and one pass over them settles it.
-bool HoldsReservedChar(std::string_view name) {
+bool HoldsReservedChar(std::string_view name, NameForm form) {
     static constexpr auto kReserved = [] {
         std::array<bool, 256> reserved{};
         for (const TReservedChar& entry : ReservedCharTable) {
@@ -40,7 +46,7 @@ bool HoldsReservedChar(std::string_view name) {
     }();
     for (std::size_t i = 0; i < name.size(); ++i) {
         const auto byte = static_cast<unsigned char>(name[i]);
-        if (IsLeadByte(byte)) {
+        if (form == NameForm::Cp932 && IsLeadByte(byte)) {
             ++i;
         } else if (kReserved[byte]) {
             return true;
@@ -69,9 +75,10 @@ std::string ReplaceCharAt(std::string_view text, std::string_view replacement,
 // brings in a reserved character, so the bytes before the last replaced occurrence of a character
 // never hold it again: each entry remembers where its next search starts instead of searching the
 // whole name on every pass.
-std::string ReplaceReservedChars(std::string_view name) {
+std::string ReplaceReservedChars(std::string_view name, NameForm form) {
+    const auto& table = form == NameForm::Cp932 ? ReservedCharTable : UnicodeReservedCharTable;
     std::string result(name);
-    if (!HoldsReservedChar(name)) {
+    if (!HoldsReservedChar(name, form)) {
         return result;
     }
     std::array<std::size_t, ReservedCharTable.size()> searchFrom{};
@@ -83,13 +90,19 @@ std::string ReplaceReservedChars(std::string_view name) {
             if (gone[k]) {
                 continue;
             }
-            const TReservedChar& entry = ReservedCharTable[k];
-            std::size_t at = FindSingleByte(result, searchFrom[k], entry.reserved);
+            const TReservedChar& entry = table[k];
+            std::size_t at = FindSingleByte(result, searchFrom[k], entry.reserved, form);
             if (at == kNotFound) {
                 gone[k] = true;
                 continue;
             }
-            result.resize(std::min(result.size(), at + 1 + kMaxRemainderBytes));
+            std::size_t kept = std::min(result.size(), at + 1 + kMaxRemainderBytes);
+            if (form == NameForm::Unicode && kept < result.size()) {
+                // Cut, never inside a character; an uncut name keeps even a broken last one.
+                kept = WholeCharacterBytes(std::string_view(result).substr(0, kept),
+                                           ChartEncoding::Utf8);
+            }
+            result.resize(kept);
             result.replace(at, 1, entry.replacement);
             const std::size_t grown = entry.replacement.size() - 1;
             for (std::size_t j = 0; j < searchFrom.size(); ++j) {

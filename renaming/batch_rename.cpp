@@ -9,7 +9,6 @@
 #include "host/cp932.h"
 #include "host/name_guard.h"
 #include "host/native_path.h"
-#include "naming/folder_name.h"
 #include "renaming/chart_reading.h"
 
 namespace renaming {
@@ -172,13 +171,20 @@ EntryReport PlanEntry(const ChartEntry& entry, const NameTemplate& nameTemplate,
 
     // The name is made before the folder is judged, so that an unreadable chart is reported as
     // such wherever it lies.
-    naming::TBmsHeader header;
+    naming::TBmsScan chart;
     try {
-        header = ReadChart(fileSystem, entry.chart).header;
+        chart = ReadChart(fileSystem, entry.chart, nameTemplate.encoding);
     } catch (const naming::ReadFailure& failure) {
         report.outcome = Outcome::ReadFailure;
         report.reason = Reason::ChartUnreadable;
         report.systemMessage = failure.what();
+        return report;
+    }
+    // A file that says nothing about itself (a text file, a chart of some other format) would
+    // give every such folder the same empty name: it is no chart to name a folder after.
+    if (!chart.hasKeyword) {
+        report.outcome = Outcome::Refused;
+        report.reason = Reason::NoChartHeader;
         return report;
     }
     if (HasNoParent(folder)) {
@@ -186,13 +192,7 @@ EntryReport PlanEntry(const ChartEntry& entry, const NameTemplate& nameTemplate,
         report.reason = Reason::NoParentFolder;
         return report;
     }
-    std::string name = naming::ComposeFolderName(header, nameTemplate.cp932);
-    // Where the system cuts trailing dots and blanks off a name (Windows), the name is cut here
-    // first, so that what is reported, and what a second run compares, is what is on disk.
-    if (host::TrimsTrailingDotsAndBlanks()) {
-        name.resize(host::WithoutTrailingDotsAndBlanks(name).size());
-    }
-    host::GuardedName guarded = host::GuardFolderName(name);
+    host::GuardedName guarded = GuardChartName(chart, nameTemplate);
     if (!guarded.native) {
         report.outcome = Outcome::Refused;
         report.reason = RefusalReason(guarded.refusal);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/file_system.h"
+#include "naming/chart_encoding.h"
 
 namespace renaming {
 
@@ -19,10 +20,12 @@ struct ChartEntry {
     bool cut = false;
 };
 
-// A naming template in each text form a chart may be named in.
+// A naming template in each text form a chart may be named in, and the encoding charts are read
+// in.
 struct NameTemplate {
     std::string cp932;  // for charts in code page 932
     std::string utf8;   // for charts named in Unicode
+    naming::ChartEncoding encoding = naming::ChartEncoding::Auto;  // Auto: guessed for each chart
 };
 
 // The template the user typed (UTF-8); a character code page 932 cannot spell becomes "?" in
@@ -60,6 +63,7 @@ enum class Reason {
     NameControlCharacter,  // Refused
     NameTooLong,           // Refused: longer than a folder name may be
     NameIsDevice,          // Refused: a name the system keeps for a device (Windows: AUX, CON...)
+    NoChartHeader,         // Refused: the chart holds none of #ARTIST, #GENRE, #TITLE, #PLAYLEVEL
     TargetExists,          // Failed
     SourceMissing,         // Failed: the folder vanished during the walk
     Unsupported,           // Failed: the file system cannot rename without replacing

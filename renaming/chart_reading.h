@@ -1,16 +1,29 @@
 // Reading a chart's header through the file system seam: the one path by which the batch, its
-// preview and the dry run learn what a chart says.
+// preview and the dry run learn what a chart says, and the name they make of it.
 #pragma once
 
 #include <filesystem>
 
 #include "host/file_system.h"
+#include "host/name_guard.h"
 #include "naming/bms_header.h"
+#include "naming/chart_encoding.h"
 
 namespace renaming {
 
-// The header of the chart at path, read through fileSystem. Throws naming::ReadFailure, with
-// the reason, when the chart cannot be opened or read.
-naming::TBmsScan ReadChart(host::FileSystem& fileSystem, const std::filesystem::path& chart);
+struct NameTemplate;
+
+// The header of the chart at path, read through fileSystem, with the encoding its values are
+// in. A chart whose name ends in ".bmson" (any case) is read as bmson, always UTF-8; any other
+// as a BMS chart in encoding, or with Auto in the one guessed from the chart. Throws
+// naming::ReadFailure, with the reason, when the chart cannot be opened or read (for bmson also
+// when it is no valid JSON or has no "info" object).
+naming::TBmsScan ReadChart(host::FileSystem& fileSystem, const std::filesystem::path& chart,
+                           naming::ChartEncoding encoding = naming::ChartEncoding::Auto);
+
+// The folder name made of a chart's header, put through the name guard: a code page 932 chart is
+// named through the template's code page 932 form, as always; a chart in any other encoding is
+// named in Unicode through its UTF-8 form, its values converted to UTF-8 first.
+host::GuardedName GuardChartName(const naming::TBmsScan& chart, const NameTemplate& nameTemplate);
 
 }  // namespace renaming

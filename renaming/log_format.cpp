@@ -214,7 +214,7 @@ std::string_view ReasonText(Reason reason) {
         case Reason::NameDot:
             return "name is . or ..";
         case Reason::NameInvalidEncoding:
-            return "name is not valid code page 932";
+            return "name is not valid text";
         case Reason::NamePathSeparator:
             return "name holds a path separator";
         case Reason::NameControlCharacter:
@@ -223,6 +223,8 @@ std::string_view ReasonText(Reason reason) {
             return "name is too long";
         case Reason::NameIsDevice:
             return "name is reserved for a device";
+        case Reason::NoChartHeader:
+            return "no chart header";
         case Reason::TargetExists:
             return "target exists";
         case Reason::SourceMissing:

@@ -27,7 +27,7 @@ need_packages() {
 }
 
 # The packages every build needs.
-BASE_PACKAGES=(cmake make g++ pkg-config)
+BASE_PACKAGES=(cmake make g++ pkg-config nlohmann-json3-dev)
 QT_PACKAGES=(qt6-base-dev libgl-dev)
 TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
                mingw-w64 g++-mingw-w64-x86-64-posix)

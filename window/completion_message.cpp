@@ -88,6 +88,8 @@ QString ReasonText(renaming::Reason reason, const std::string& systemMessage) {
             return QStringLiteral("新しい名前が長すぎます");
         case Reason::NameIsDevice:
             return QStringLiteral("新しい名前はデバイス名として予約されています");
+        case Reason::NoChartHeader:
+            return QStringLiteral("譜面のヘッダがありません");
         case Reason::TargetExists:
             return QStringLiteral("同じ名前のフォルダが既にあります");
         case Reason::SourceMissing:

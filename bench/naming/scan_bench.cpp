@@ -1,8 +1,11 @@
-// Charts scanned per second over a few thousand 300 KB charts whose header sits in the first
-// kilobyte, warm in the page cache, against the floor of opening each file, reading its first
-// 4 KiB and closing it with plain system calls. Prints both and their ratio (the bar is 1.3).
+// Charts scanned per second over a few thousand 300 KB code page 932 charts with CR LF line ends
+// whose header sits in the first kilobyte, warm in the page cache, against the floor of testing
+// each file's type, opening it, reading its first 4 KiB and closing it with plain system calls.
+// The scan makes the same system calls (a plain POSIX source), so the ratio of the two is what
+// the scan with its encoding guess costs (the bar is 1.3). The batch's own reading (host's file
+// test, then OpenChart, which also tests what it opened) is timed beside them.
 //
-// Run: build-naming/bench/naming/scan_bench [--charts=N] [benchmark options]; on a shared machine
+// Run: build/bench/naming/scan_bench [--charts=N] [benchmark options]; on a shared machine
 // interleave the runs so that a change of load hits all of them alike:
 //   scan_bench --benchmark_repetitions=10 --benchmark_enable_random_interleaving=true
 // The charts (about 900 MB for 3000) go to a temporary folder that is removed at the end.
@@ -17,7 +20,9 @@
 #include <string>
 #include <vector>
 
+#include "host/file_system.h"
 #include "naming/bms_header.h"
+#include "naming/byte_source.h"
 
 #ifndef _WIN32
 #include <fcntl.h>
@@ -31,13 +36,16 @@ constexpr std::size_t kChartBytes = 300 * 1024;
 
 std::vector<std::filesystem::path> gCharts;
 
-// A chart of kChartBytes: a header of about half a kilobyte, then note lines.
+// A chart of kChartBytes: a header of about half a kilobyte with Japanese text in code page 932,
+// then note lines.
 std::string MakeChart(std::size_t index) {
     std::string chart =
         "\r\n*---------------------- HEADER FIELD\r\n\r\n#PLAYER 1\r\n#GENRE Happy Hardcore " +
-        std::to_string(index) + "\r\n#TITLE Song number " + std::to_string(index) +
-        " [Another]\r\n#SUBTITLE (long version)\r\n#ARTIST Composer " + std::to_string(index % 97) +
-        " / obj. someone\r\n#BPM 174\r\n#PLAYLEVEL " + std::to_string(index % 13) +
+        std::to_string(index) + "\r\n#TITLE \x8B\xC8\x94\xD4\x8D\x86 " + std::to_string(index) +
+        " [Another]\r\n#SUBTITLE (\x83\x8D\x83\x93\x83\x4F\x94\xC5)\r\n#ARTIST "
+        "\x8D\xEC\x8B\xC8\x89\xC6 " +
+        std::to_string(index % 97) + " / obj. \x82\xA0\x82\xA2\r\n#BPM 174\r\n#PLAYLEVEL " +
+        std::to_string(index % 13) +
         "\r\n#RANK 2\r\n#TOTAL 320\r\n#STAGEFILE stage.png\r\n#WAV01 kick.wav\r\n#WAV02 "
         "snare.wav\r\n"
         "\r\n*---------------------- MAIN DATA FIELD\r\n\r\n";
@@ -67,7 +75,62 @@ void WriteCharts(const std::filesystem::path& folder, std::size_t count) {
     }
 }
 
+#ifndef _WIN32
+// A chart read with plain system calls.
+class PosixSource final : public naming::ByteSource {
+  public:
+    explicit PosixSource(int descriptor) : descriptor_(descriptor) {}
+    std::size_t Read(char* buffer, std::size_t size) override {
+        const ssize_t got = ::read(descriptor_, buffer, size);
+        if (got < 0) {
+            throw naming::ReadFailure("read");
+        }
+        return static_cast<std::size_t>(got);
+    }
+
+  private:
+    int descriptor_;
+};
+
+// The scan over the floor's system calls: the type test, open, the scan's reads, close.
 void BM_ScanCharts(benchmark::State& state) {
+    for (auto _ : state) {
+        for (const std::filesystem::path& chart : gCharts) {
+            struct stat status {};
+            if (::stat(chart.c_str(), &status) == 0 && S_ISREG(status.st_mode)) {
+                const int fd = ::open(chart.c_str(), O_RDONLY);
+                PosixSource source(fd);
+                naming::TBmsScan scan = naming::ScanBmsHeader(source);
+                benchmark::DoNotOptimize(scan);
+                ::close(fd);
+            }
+        }
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * gCharts.size()));
+}
+BENCHMARK(BM_ScanCharts)->Unit(benchmark::kMillisecond)->UseRealTime();
+#endif
+
+// The batch's reading: the file test, then OpenChart and the scan with its guess.
+void BM_BatchReading(benchmark::State& state) {
+    host::FileSystem& fileSystem = host::SystemFileSystem();
+    for (auto _ : state) {
+        for (const std::filesystem::path& chart : gCharts) {
+            if (fileSystem.TestFile(chart).kind != host::FileKind::RegularFile) {
+                state.SkipWithError("a chart is gone");
+                return;
+            }
+            const auto source = fileSystem.OpenChart(chart);
+            naming::TBmsScan scan = naming::ScanBmsHeader(*source);
+            benchmark::DoNotOptimize(scan);
+        }
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * gCharts.size()));
+}
+BENCHMARK(BM_BatchReading)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The standard C++ reading that tools use (a type look-up, then a stream).
+void BM_ReadBmsHeader(benchmark::State& state) {
     for (auto _ : state) {
         for (const std::filesystem::path& chart : gCharts) {
             naming::TBmsHeader header = naming::ReadBmsHeader(chart);
@@ -76,20 +139,7 @@ void BM_ScanCharts(benchmark::State& state) {
     }
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * gCharts.size()));
 }
-BENCHMARK(BM_ScanCharts)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-// The scan as the batch rename calls it: its own file test has just found each chart, so the
-// scan opens it without a look-up of its own.
-void BM_ScanKnownCharts(benchmark::State& state) {
-    for (auto _ : state) {
-        for (const std::filesystem::path& chart : gCharts) {
-            naming::TBmsScan scan = naming::ScanBmsHeader(chart, naming::ChartCheck::KnownFile);
-            benchmark::DoNotOptimize(scan);
-        }
-    }
-    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * gCharts.size()));
-}
-BENCHMARK(BM_ScanKnownCharts)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReadBmsHeader)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 #ifndef _WIN32
 // The floor: open, read the first 4 KiB, close.
@@ -108,8 +158,8 @@ void BM_OpenRead4KiBClose(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenRead4KiBClose)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The floor with the file-type test the scan makes before it opens anything: what the scan
-// costs beyond this is its own work.
+// The floor with the file-type test the batch makes before it opens anything: what the scan
+// costs beyond this is its own work (and OpenChart's test of what it opened).
 void BM_StatOpenRead4KiBClose(benchmark::State& state) {
     char block[4096];
     for (auto _ : state) {
@@ -186,7 +236,13 @@ int main(int argc, char** argv) {
     // also says how much of a chart the scan reads.
     std::uint64_t bytesRead = 0;
     for (const std::filesystem::path& chart : gCharts) {
-        bytesRead = naming::ScanBmsHeader(chart).bytesRead;
+        const auto source = host::SystemFileSystem().OpenChart(chart);
+        const naming::TBmsScan scan = naming::ScanBmsHeader(*source);
+        if (scan.encoding != naming::ChartEncoding::Cp932) {
+            std::fprintf(stderr, "%s is not read as code page 932\n", chart.c_str());
+            return 1;
+        }
+        bytesRead = scan.bytesRead;
     }
     std::printf("%zu charts of %zu bytes; the scan reads %llu bytes of each\n", gCharts.size(),
                 kChartBytes, static_cast<unsigned long long>(bytesRead));
@@ -200,19 +256,21 @@ int main(int argc, char** argv) {
     RatioReporter::Times scan = reporter.Get("BM_ScanCharts");
     RatioReporter::Times floor = reporter.Get("BM_OpenRead4KiBClose");
     RatioReporter::Times checked = reporter.Get("BM_StatOpenRead4KiBClose");
-    RatioReporter::Times known = reporter.Get("BM_ScanKnownCharts");
+    RatioReporter::Times tool = reporter.Get("BM_ReadBmsHeader");
+    RatioReporter::Times batch = reporter.Get("BM_BatchReading");
     double n = static_cast<double>(gCharts.size());
     if (scan.real > 0 && floor.real > 0 && checked.real > 0) {
         PrintRate("scan", scan, n);
-        PrintRate("floor", floor, n);
-        PrintRate("scan of a known file", known, n);
         PrintRate("floor with type test", checked, n);
-        std::printf("ratio scan/floor: %.3f wall, %.3f processor (bar: 1.3)\n",
-                    scan.real / floor.real, scan.cpu / floor.cpu);
-        std::printf("ratio scan/floor with type test: %.3f wall, %.3f processor\n",
+        PrintRate("floor", floor, n);
+        PrintRate("batch reading", batch, n);
+        PrintRate("ReadBmsHeader", tool, n);
+        std::printf("ratio scan/floor with type test: %.3f wall, %.3f processor (bar: 1.3)\n",
                     scan.real / checked.real, scan.cpu / checked.cpu);
-        std::printf("ratio scan of a known file/floor: %.3f wall, %.3f processor\n",
-                    known.real / floor.real, known.cpu / floor.cpu);
+        std::printf("ratio scan/floor: %.3f wall, %.3f processor\n", scan.real / floor.real,
+                    scan.cpu / floor.cpu);
+        std::printf("ratio batch reading/floor with type test: %.3f wall, %.3f processor\n",
+                    batch.real / checked.real, batch.cpu / checked.cpu);
     }
     return 0;
 }

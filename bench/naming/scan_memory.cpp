@@ -1,8 +1,9 @@
-// Peak memory of the scan over 200 MB charts that are one single line: an LF-only chart (whose
-// only header line runs the whole file) and garbage without any CR or 0x1A. The scan must read
-// them to the end in constant memory: the whole process stays under 16 MB.
+// Peak memory of the scan over 200 MB charts it must read to the end: an LF-only chart whose
+// header never completes (many short lines, each fed to the encoding guess) and garbage without
+// any CR, LF or 0x1A (one single line). The scan must read them in constant memory: the whole
+// process stays under 16 MB.
 //
-// Run: build-naming/bench/naming/scan_memory [megabytes]
+// Run: build/bench/naming/scan_memory [megabytes]
 // The files go to a temporary folder that is removed at the end. Exits 1 when over the bar.
 #include <chrono>
 #include <cstdio>
@@ -12,7 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "host/file_system.h"
 #include "naming/bms_header.h"
+#include "naming/byte_source.h"
 
 #ifndef _WIN32
 #include <sys/resource.h>
@@ -22,9 +25,9 @@ namespace {
 
 constexpr long kBarKiB = 16 * 1024;
 
-// Writes a file of size bytes made of the head and then chunks from fill, a chunk at a time.
-void WriteSingleLine(const std::filesystem::path& path, const std::string& head,
-                     const std::string& chunk, std::size_t size) {
+// Writes a file of size bytes made of the head and then copies of chunk, a chunk at a time.
+void WriteChart(const std::filesystem::path& path, const std::string& head,
+                const std::string& chunk, std::size_t size) {
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (file == nullptr) {
         std::fprintf(stderr, "cannot write %s\n", path.c_str());
@@ -55,7 +58,8 @@ long PeakKiB() {
 
 void Scan(const char* what, const std::filesystem::path& path) {
     auto start = std::chrono::steady_clock::now();
-    naming::TBmsScan scan = naming::ScanBmsHeader(path);
+    const auto source = host::SystemFileSystem().OpenChart(path);
+    naming::TBmsScan scan = naming::ScanBmsHeader(*source);
     double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::printf("%-9s %llu bytes read in %.3f s (%.0f MB/s), title %zu bytes, peak %ld KiB\n", what,
@@ -77,16 +81,16 @@ int main(int argc, char** argv) {
     while (notes.size() < 64 * 1024) {
         notes += "#00111:0102030405060708\n";
     }
-    WriteSingleLine(folder / "lf_only.bms", "#TITLE One long line\n#ARTIST x\n", notes, size);
+    WriteChart(folder / "lf_only.bms", "#TITLE No genre, no level\n#ARTIST x\n", notes, size);
 
     std::string garbage(64 * 1024, '\0');
     std::mt19937 random(1);
     for (char& c : garbage) {
         do {
             c = static_cast<char>(random());
-        } while (c == '\r' || c == '\x1A');
+        } while (c == '\r' || c == '\n' || c == '\x1A');
     }
-    WriteSingleLine(folder / "garbage.bms", "", garbage, size);
+    WriteChart(folder / "garbage.bms", "", garbage, size);
 
     std::printf("before scanning: peak %ld KiB\n", PeakKiB());
     Scan("LF-only", folder / "lf_only.bms");

@@ -57,4 +57,45 @@ INSTANTIATE_TEST_SUITE_P(
                     GuardRow{"UnassignedPair", "\x85\x40", NameRefusal::InvalidEncoding, ""}),
     [](const testing::TestParamInfo<GuardRow>& info) { return info.param.label; });
 
+class UnicodeNameGuard : public testing::TestWithParam<GuardRow> {};
+
+TEST_P(UnicodeNameGuard, AcceptsOnlySafeNames) {
+    const GuardRow& row = GetParam();
+    const host::GuardedName guarded = host::GuardUnicodeFolderName(row.name);
+    EXPECT_EQ(guarded.refusal, row.refusal) << "name " << Hex(row.name);
+    ASSERT_EQ(guarded.native.has_value(), row.refusal == NameRefusal::None);
+    if (guarded.native) {
+        EXPECT_EQ(Hex(guarded.native->native()), Hex(row.native));
+    }
+}
+
+// The same rules for names composed in UTF-8 (name and native form both UTF-8 here).
+INSTANTIATE_TEST_SUITE_P(
+    Names, UnicodeNameGuard,
+    testing::Values(GuardRow{"AccentsAndHangul", "Zo\xC3\xAB [\xED\x95\x9C] - \xE2\x98\x85",
+                             NameRefusal::None, "Zo\xC3\xAB [\xED\x95\x9C] - \xE2\x98\x85"},
+                    GuardRow{"FullWidthSlash",
+                             "AC\xEF\xBC\x8F"
+                             "DC",
+                             NameRefusal::None,
+                             "AC\xEF\xBC\x8F"
+                             "DC"},
+                    GuardRow{"Empty", "", NameRefusal::Empty, ""},
+                    GuardRow{"DotDot", "..", NameRefusal::DotName, ""},
+                    GuardRow{"Slash", "AC/DC", NameRefusal::PathSeparator, ""},
+                    GuardRow{"Nul", std::string("a\0b", 3), NameRefusal::ControlCharacter, ""},
+                    GuardRow{"ControlBeforeBrokenText", "\xFF\t", NameRefusal::ControlCharacter,
+                             ""},
+                    // What a code page 949 value that does not convert leaves in the name.
+                    GuardRow{"ByteFF", "a\xFF", NameRefusal::InvalidEncoding, ""},
+                    GuardRow{"CutCharacter", "a\xE3\x81", NameRefusal::InvalidEncoding, ""},
+                    // An overlong "/" must never pass for anything.
+                    GuardRow{"OverlongSlash",
+                             "a\xC0\xAF"
+                             "b",
+                             NameRefusal::InvalidEncoding, ""},
+                    GuardRow{"Surrogate", "\xED\xA0\x80", NameRefusal::InvalidEncoding, ""},
+                    GuardRow{"PastU10FFFF", "\xF4\x90\x80\x80", NameRefusal::InvalidEncoding, ""}),
+    [](const testing::TestParamInfo<GuardRow>& info) { return info.param.label; });
+
 }  // namespace

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "naming/byte_source.h"
 #include "naming/folder_name.h"
 #include "tests/naming/chart_files.h"
 
@@ -22,10 +23,16 @@
 namespace {
 
 using namespace std::string_literals;
+using naming::ChartEncoding::Auto;
+using naming::ChartEncoding::Cp932;
+using naming::ChartEncoding::Cp949;
+using naming::ChartEncoding::Utf8;
+using naming_test::EncodingName;
 using naming_test::Hex;
 using naming_test::Repeat;
 using naming_test::Stars;
 using naming_test::TempFolder;
+using naming_test::TrickleSource;
 
 void ExpectHeader(const naming::TBmsHeader& actual, const naming::TBmsHeader& expected) {
     EXPECT_EQ(Hex(actual.Artist), Hex(expected.Artist)) << "Artist";
@@ -71,17 +78,17 @@ INSTANTIATE_TEST_SUITE_P(
         ScanCase{"CrOnly", "#ARTIST a\r#GENRE g\r#TITLE t\r#PLAYLEVEL 3", {"a", "g", "t", "3", k3}},
         ScanCase{
             "Mixed", "#ARTIST a\r\n#GENRE g\r#TITLE t\r\n#PLAYLEVEL 3\r", {"a", "g", "t", "3", k3}},
-        ScanCase{
-            "LoneLfIsOrdinaryByte", "#ARTIST a\n#GENRE g\r\n", {"a\n#GENRE g", "", "", "", ""}},
-        ScanCase{"LfOnlyChartIsOneLine",
-                 "#TITLE t\n#ARTIST a\n#GENRE g\n",
-                 {"", "", "t\n#ARTIST a\n#GENRE g\n", "", ""}},
-        ScanCase{"LfOnlyKeywordAfterFirstLineUnseen", "x\n#TITLE t\n", {}},
-        ScanCase{"LfOnlyValueCut",
-                 "#TITLE " + Repeat("ab\n", 400),
-                 {"", "", Repeat("ab\n", 400).substr(0, 1000), "", ""}},
+        ScanCase{"LoneLfEndsLine", "#ARTIST a\n#GENRE g\r\n", {"a", "g", "", "", ""}},
+        ScanCase{"LfOnly", "#TITLE t\n#ARTIST a\n#GENRE g\n", {"a", "g", "t", "", ""}},
+        ScanCase{"LfOnlyKeywordOnLaterLine", "x\n#TITLE t\n", {"", "", "t", "", ""}},
         ScanCase{"CrCrLfGivesEmptyLineBetween", "#TITLE a\r\r\n#ARTIST b", {"b", "", "a", "", ""}},
-        ScanCase{"LfAfterLfIsNextLinesByte", "#TITLE a\r\n\n#ARTIST b", {"", "", "a", "", ""}},
+        ScanCase{
+            "CrLfThenLfGivesEmptyLineBetween", "#TITLE a\r\n\n#ARTIST b", {"b", "", "a", "", ""}},
+        // LF CR is two line ends: the empty line between them empties nothing.
+        ScanCase{"LfCrIsTwoLineEnds", "#TITLE a\n\r#TITLE\n\r#ARTIST b", {"b", "", "", "", ""}},
+        ScanCase{"LfLfCrLf", "#GENRE g\n\n\r\n#TITLE t", {"", "g", "t", "", ""}},
+        ScanCase{"LfEndsFirstBlock", Filler(4095) + "\n#TITLE t", {"", "", "t", "", ""}},
+        ScanCase{"LfOpensSecondBlock", Filler(4096) + "\n#TITLE t", {"", "", "t", "", ""}},
         ScanCase{"LastLineWithoutLineEnd", "#GENRE g", {"", "g", "", "", ""}},
         ScanCase{"EmptyFile", "", {}},
         ScanCase{"CtrlZEndsInput",
@@ -109,7 +116,13 @@ INSTANTIATE_TEST_SUITE_P(
         ScanCase{"LowerCasePlaylevel", "#playlevel 3", {"", "", "", "3", k3}},
         ScanCase{"LeadingBlankNotKeyword", " #TITLE t", {}},
         ScanCase{
-            "ByteOrderMarkNotKeyword", "\xEF\xBB\xBF#TITLE t\r\n#GENRE g", {"", "g", "", "", ""}},
+            "ByteOrderMarkSkipped", "\xEF\xBB\xBF#TITLE t\r\n#GENRE g", {"", "g", "t", "", ""}},
+        ScanCase{"ByteOrderMarkAlone", "\xEF\xBB\xBF", {}},
+        ScanCase{
+            "ByteOrderMarkOnlyAtStart", "#GENRE g\r\n\xEF\xBB\xBF#TITLE t", {"", "g", "", "", ""}},
+        ScanCase{"TwoByteOrderMarks", "\xEF\xBB\xBF\xEF\xBB\xBF#TITLE t", {}},
+        ScanCase{"HalfByteOrderMarkIsText", "\xEF\xBB#TITLE t\r\n#GENRE g", {"", "g", "", "", ""}},
+        ScanCase{"ByteOrderMarkThenLineEnd", "\xEF\xBB\xBF\n#TITLE t", {"", "", "t", "", ""}},
         ScanCase{"AnySeparatorByte", "#GENRE\tg\r\n#ARTIST:a", {"a", "g", "", "", ""}},
         ScanCase{"KeywordRunsOnIntoValue", "#TITLEXYZ", {"", "", "YZ", "", ""}},
         ScanCase{"DoubleByteSeparator", "#TITLE\x81\x40t", {"", "", "\x40t", "", ""}},
@@ -163,6 +176,89 @@ INSTANTIATE_TEST_SUITE_P(
         ScanCase{"LaterLevelReplacesWhileValueMissing",
                  "#PLAYLEVEL 3\r\n#PLAYLEVEL 4\r\n#ARTIST a",
                  {"a", "", "", "4", Stars(4, 2)}}),
+    [](const auto& info) { return info.param.name; });
+
+struct EncodingCase {
+    std::string name;
+    std::string chart;
+    naming::ChartEncoding forced;    // Auto: guessed
+    naming::ChartEncoding expected;  // what the scan says the values are in
+    std::string title;
+};
+
+void PrintTo(const EncodingCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class EncodingScanTest : public testing::TestWithParam<EncodingCase> {};
+
+TEST_P(EncodingScanTest, TellsEncodingAndCutsOnCharacters) {
+    const EncodingCase& row = GetParam();
+    const naming::TBmsScan scan = naming::ScanBmsHeaderBytes(row.chart, row.forced);
+    EXPECT_STREQ(EncodingName(scan.encoding), EncodingName(row.expected));
+    EXPECT_EQ(Hex(scan.header.Title), Hex(row.title));
+}
+
+const std::string kA = "\xE3\x81\x82";  // あ in UTF-8
+
+INSTANTIATE_TEST_SUITE_P(
+    Encodings, EncodingScanTest,
+    testing::Values(
+        EncodingCase{"Cp932CrLf", "#TITLE \x82\xA0\r\n#ARTIST a\r\n", Auto, Cp932, "\x82\xA0"},
+        EncodingCase{"ByteOrderMarkIsUtf8", "\xEF\xBB\xBF#TITLE t\r\n", Auto, Utf8, "t"},
+        EncodingCase{"Utf8LfOnly", "#TITLE Zo\xC3\xAB\n#ARTIST a\n", Auto, Utf8, "Zo\xC3\xAB"},
+        EncodingCase{"EucKr", "#TITLE \xC7\xD1\xB1\xB9\n", Auto, Cp949, "\xC7\xD1\xB1\xB9"},
+        // Every line the scan reads counts, not only the values.
+        EncodingCase{"OtherHeaderLineCounts", "#TITLE t\r\n#WAV01 " + kA + ".wav\r\n", Auto, Utf8,
+                     "t"},
+        // Lines after the last value are never read.
+        EncodingCase{"LinesAfterHeaderUnread", kFourLines + "#WAV01 " + kA + ".wav\r\n", Auto,
+                     Cp932, "t"},
+        EncodingCase{"ForcedUtf8", "#TITLE \x82\xA0\r\n", Utf8, Utf8, "\x82\xA0"},
+        EncodingCase{"ForcedCp932", "#TITLE Zo\xC3\xAB", Cp932, Cp932, "Zo\xC3\xAB"},
+        // 2 + 332 * 3 bytes are whole characters; the 333rd is cut after two of its three bytes.
+        EncodingCase{"Utf8CutOnCharacter", "#TITLE ab" + Repeat(kA, 400), Auto, Utf8,
+                     "ab" + Repeat(kA, 332)},
+        EncodingCase{"Utf8CutAtCharacterEnd", "#TITLE a" + Repeat(kA, 400), Auto, Utf8,
+                     "a" + Repeat(kA, 333)},
+        EncodingCase{"Cp949CutOnCharacter", "#TITLE a" + Repeat("\xC7\xD1", 600), Auto, Cp949,
+                     "a" + Repeat("\xC7\xD1", 499)},
+        EncodingCase{"Cp949CutAcrossBlocks", "#TITLE a" + Repeat("\xC7\xD1", 40000) + "\n", Auto,
+                     Cp949, "a" + Repeat("\xC7\xD1", 499)},
+        EncodingCase{"ForcedUtf8CutOnCharacter", "#TITLE ab" + Repeat(kA, 400), Utf8, Utf8,
+                     "ab" + Repeat(kA, 332)}),
+    [](const auto& info) { return info.param.name; });
+
+struct KeywordCase {
+    std::string name;
+    std::string chart;
+    bool hasKeyword;
+};
+
+void PrintTo(const KeywordCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class KeywordPresenceTest : public testing::TestWithParam<KeywordCase> {};
+
+// A chart without any of the four keywords is no chart to name a folder after; one with a keyword
+// but no value still is.
+TEST_P(KeywordPresenceTest, TellsWhetherAnyKeywordWasFound) {
+    EXPECT_EQ(naming::ScanBmsHeaderBytes(GetParam().chart).hasKeyword, GetParam().hasKeyword);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keywords, KeywordPresenceTest,
+    testing::Values(KeywordCase{"EmptyFile", "", false},
+                    KeywordCase{"OtherKeywordsOnly", "#BPM 120\r\n#WAV01 a.wav\r\n#ARTIS a", false},
+                    KeywordCase{"PlainText", "just some notes\r\n", false},
+                    KeywordCase{"LeadingBlank", " #TITLE t", false},
+                    KeywordCase{"KeywordAfterCtrlZ", "#BPM 1\r\n\x1A#TITLE t", false},
+                    KeywordCase{"KeywordAlone", "#TITLE", true},
+                    KeywordCase{"EmptyValue", "#ARTIST \r\n", true},
+                    KeywordCase{"LevelNoInteger", "#PLAYLEVEL x", true},
+                    KeywordCase{"LowerCaseAfterByteOrderMark", "\xEF\xBB\xBF#genre", true},
+                    KeywordCase{"OnLastLfLine", "#BPM 1\n#WAV01 a\n#PLAYLEVEL 3", true}),
     [](const auto& info) { return info.param.name; });
 
 struct LevelCase {
@@ -252,32 +348,17 @@ TEST_F(ScanExtentTest, MissingValueReadsToTheEnd) {
     EXPECT_EQ(scan.bytesRead, chart.size());
 }
 
-// A source that hands out its bytes a few at a time, as a slow pipe or a network share might.
-class TricklingSource final : public naming::ByteSource {
-  public:
-    TricklingSource(std::string_view bytes, std::size_t piece) : rest_(bytes), piece_(piece) {}
-
-    std::size_t Read(char* buffer, std::size_t size) override {
-        const std::size_t count = std::min({size, piece_, rest_.size()});
-        std::copy_n(rest_.data(), count, buffer);
-        rest_.remove_prefix(count);
-        return count;
-    }
-
-  private:
-    std::string_view rest_;
-    std::size_t piece_;
-};
-
-// Line ends split across two reads (a CR at the end of one, its LF at the start of the next)
-// must give the same lines as the whole chart at once.
-TEST_F(ScanExtentTest, ShortReadsScanLikeTheWholeChart) {
-    const std::string chart = "#ARTIST a\r\n#GENRE g\r\r\n#TITLE t\r\n#PLAYLEVEL 3\r\n";
+// Short reads cut the byte-order mark, lines, line ends and keywords anywhere: the scan must not
+// care.
+TEST_F(ScanExtentTest, ShortReadsScanLikeWholeBlocks) {
+    const std::string chart = "\xEF\xBB\xBF#TITLE t\n\r" + Filler(5000) + "\r\n#ARTIST a\r\r\n" +
+                              "#GENRE g\n#PLAYLEVEL 3\r\n" + Filler(90000);
     const naming::TBmsScan whole = naming::ScanBmsHeaderBytes(chart);
-    for (std::size_t piece = 1; piece <= 7; ++piece) {
-        TricklingSource source(chart, piece);
-        SCOPED_TRACE("pieces of " + std::to_string(piece) + " bytes");
-        ExpectHeader(naming::ScanBmsHeader(source).header, whole.header);
+    for (const std::size_t piece : {1, 3, 4096}) {
+        TrickleSource source(chart, piece);
+        const naming::TBmsScan trickled = naming::ScanBmsHeader(source);
+        SCOPED_TRACE(testing::Message() << "pieces of " << piece);
+        ExpectHeader(trickled.header, whole.header);
     }
 }
 

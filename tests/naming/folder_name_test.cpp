@@ -73,6 +73,42 @@ INSTANTIATE_TEST_SUITE_P(
                      "Bar\x81\x84"}),
     [](const auto& info) { return info.param.name; });
 
+struct UnicodeCase {
+    std::string name;
+    naming::TBmsHeader header;  // UTF-8 values, code page 932 stars
+    std::string nameTemplate;   // UTF-8
+    std::string expected;
+};
+
+void PrintTo(const UnicodeCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class UnicodeTemplateTest : public testing::TestWithParam<UnicodeCase> {};
+
+TEST_P(UnicodeTemplateTest, ComposesUtf8Name) {
+    const UnicodeCase& row = GetParam();
+    EXPECT_EQ(
+        Hex(naming::ComposeFolderName(row.header, row.nameTemplate, naming::NameForm::Unicode)),
+        Hex(row.expected));
+}
+
+const naming::TBmsHeader kZoe{"Zo\xC3\xAB", "J-Pop", "\xED\x95\x9C/\xEA\xB5\xAD", "3", Stars(3, 3)};
+
+INSTANTIATE_TEST_SUITE_P(
+    Templates, UnicodeTemplateTest,
+    testing::Values(
+        UnicodeCase{"DefaultTemplate", kZoe, "1 [2] 3 - 5",
+                    "Zo\xC3\xAB [J-Pop] \xED\x95\x9C\xEF\xBC\x8F\xEA\xB5\xAD - "
+                    "\xE2\x98\x85\xE2\x98\x85\xE2\x98\x85\xE2\x98\x86\xE2\x98\x86\xE2\x98\x86"},
+        UnicodeCase{"LevelText", kZoe, "4", "3"},
+        UnicodeCase{"NoIntegerLevel", {"", "", "", "------", ""}, "[4][5]", "[------][]"},
+        // The template is UTF-8: 曲 stays, its bytes are no code page 932 lead and second byte.
+        UnicodeCase{"Utf8Template", kZoe, "\xE6\x9B\xB2 1", "\xE6\x9B\xB2 Zo\xC3\xAB"},
+        UnicodeCase{"UnusedDigitsInsertNothing", kZoe, "0a6", "a"},
+        UnicodeCase{"ReservedFromTemplate", kZoe, "<1>", "\xEF\xBC\x9CZo\xC3\xAB\xEF\xBC\x9E"}),
+    [](const auto& info) { return info.param.name; });
+
 TEST(TemplateReadFailure, UnreadableChartGivesEmptyNameWhateverTheTemplate) {
     TempFolder folder;
     for (const char* nameTemplate : {"1 [2] 3 - 5", "", "abc"}) {

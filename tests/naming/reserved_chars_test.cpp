@@ -80,6 +80,38 @@ INSTANTIATE_TEST_SUITE_P(
                     kSlash + "a" + Repeat(kSo, 499) + "\x83"}),
     [](const auto& info) { return info.param.name; });
 
+class UnicodeReplaceTest : public testing::TestWithParam<ReplaceCase> {};
+
+TEST_P(UnicodeReplaceTest, ReplacesReservedCharsInUtf8) {
+    const ReplaceCase& row = GetParam();
+    EXPECT_EQ(Hex(naming::ReplaceReservedChars(row.input, naming::NameForm::Unicode)),
+              Hex(row.expected));
+}
+
+const std::string kA = "\xE3\x81\x82";                  // あ
+const std::string kUSlash = "\xEF\xBC\x8F";             // ／
+const std::string kDotAccent = "\xE3\x83\xBB\xCC\x81";  // ・ and a combining accent
+
+INSTANTIATE_TEST_SUITE_P(
+    Substitutions, UnicodeReplaceTest,
+    testing::Values(
+        ReplaceCase{"AllElevenInTableOrder", "\"\\/:;,*?<>|",
+                    "''\xEF\xBF\xA5\xEF\xBC\x8F\xEF\xBC\x9A\xEF\xBC\x9B.-"
+                    "\xEF\xBC\x9F\xEF\xBC\x9C\xEF\xBC\x9E\xEF\xBD\x9C"},
+        // Bytes that are a code page 932 lead byte are no lead byte in UTF-8.
+        ReplaceCase{"MultiByteBesideReserved", "Zo\xC3\xAB/" + kA + "?",
+                    "Zo\xC3\xAB" + kUSlash + kA + "\xEF\xBC\x9F"},
+        // Broken UTF-8 stays broken, for the name guard to refuse.
+        ReplaceCase{"BrokenLastCharacterKept", "a/\xE3\x81", "a" + kUSlash + "\xE3\x81"},
+        ReplaceCase{"CodePage932LeadByteMeansNothing", "\x81/", "\x81" + kUSlash},
+        ReplaceCase{"CombiningMarkKept", kDotAccent + "|", kDotAccent + "\xEF\xBD\x9C"},
+        // The remainder after a replaced character is cut to 1000 bytes, never inside a
+        // character: 333 whole あ fill 999 of them.
+        ReplaceCase{"RemainderCutOnCharacter", "/" + Repeat(kA, 400), kUSlash + Repeat(kA, 333)},
+        ReplaceCase{"RemainderCutAtCharacterEnd", "/x" + Repeat(kA, 400),
+                    kUSlash + "x" + Repeat(kA, 333)}),
+    [](const auto& info) { return info.param.name; });
+
 struct SpliceCase {
     std::string name;
     std::string text;

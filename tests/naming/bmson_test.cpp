@@ -1,0 +1,209 @@
+// The bmson reading over charts written byte for byte: the fields of "info", the level, where the
+// reading stops, and the charts that cannot be read.
+#include "naming/bmson.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+
+#include "naming/byte_source.h"
+#include "tests/naming/chart_files.h"
+
+namespace {
+
+using naming_test::EncodingName;
+using naming_test::Hex;
+using naming_test::Repeat;
+using naming_test::Stars;
+using naming_test::TrickleSource;
+
+naming::TBmsScan Scan(std::string_view chart) {
+    naming::MemorySource source(chart);
+    return naming::ScanBmson(source);
+}
+
+// A bmson chart as writers lay it out: its keys in alphabetical order, "info" between the events
+// and the notes.
+std::string Chart(const std::string& info, const std::string& notes = "") {
+    return "{\n    \"bga\": {\"bga_events\": [], \"bga_header\": []},\n    \"bpm_events\": [],\n"
+           "    \"info\": " +
+           info + ",\n    \"lines\": [" + notes + "],\n    \"version\": \"1.0.0\"\n}\n";
+}
+
+struct BmsonCase {
+    std::string name;
+    std::string chart;
+    naming::TBmsHeader expected;
+    bool hasKeyword;
+};
+
+void PrintTo(const BmsonCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class BmsonTest : public testing::TestWithParam<BmsonCase> {};
+
+TEST_P(BmsonTest, ReadsInfo) {
+    const BmsonCase& row = GetParam();
+    const naming::TBmsScan scan = Scan(row.chart);
+    EXPECT_EQ(Hex(scan.header.Artist), Hex(row.expected.Artist)) << "Artist";
+    EXPECT_EQ(Hex(scan.header.Genre), Hex(row.expected.Genre)) << "Genre";
+    EXPECT_EQ(Hex(scan.header.Title), Hex(row.expected.Title)) << "Title";
+    EXPECT_EQ(Hex(scan.header.Level), Hex(row.expected.Level)) << "Level";
+    EXPECT_EQ(Hex(scan.header.LevelStars), Hex(row.expected.LevelStars)) << "LevelStars";
+    EXPECT_EQ(scan.hasKeyword, row.hasKeyword);
+    EXPECT_STREQ(EncodingName(scan.encoding), "Utf8");
+}
+
+const std::string kInfo =
+    R"({"artist": "a", "genre": "g", "title": "t", "subtitle": "", "level": 5})";
+const std::string kA = "\xE3\x81\x82";  // あ
+
+INSTANTIATE_TEST_SUITE_P(
+    Infos, BmsonTest,
+    testing::Values(
+        BmsonCase{"AllFields", Chart(kInfo), {"a", "g", "t", "5", Stars(5, 1)}, true},
+        BmsonCase{"Subtitle",
+                  Chart(R"({"title": "t", "subtitle": "[HYPER]"})"),
+                  {"", "", "t [HYPER]", "------", ""},
+                  true},
+        BmsonCase{"InfoOnly", R"({"info": {"genre": "g"}})", {"", "g", "", "------", ""}, true},
+        BmsonCase{"ByteOrderMark",
+                  "\xEF\xBB\xBF" + Chart(kInfo),
+                  {"a", "g", "t", "5", Stars(5, 1)},
+                  true},
+        // The notes may come first; here 200 000 of them.
+        BmsonCase{"InfoAfterLargeArray",
+                  R"({"lines": [)" + Repeat(R"({"y": 960}, )", 200000) + R"({"y": 0}], "info": )" +
+                      kInfo + "}",
+                  {"a", "g", "t", "5", Stars(5, 1)},
+                  true},
+        BmsonCase{"InfoInsideOtherObjectIgnored",
+                  R"({"bga": {"info": {"title": "no"}}, "info": {"title": "yes"}})",
+                  {"", "", "yes", "------", ""},
+                  true},
+        BmsonCase{"NestedValuesInInfoIgnored",
+                  R"({"info": {"subartists": ["x", {"title": "no"}], "title": "t"}})",
+                  {"", "", "t", "------", ""},
+                  true},
+        BmsonCase{"FirstInfoWins",
+                  R"({"info": {"title": "t"}, "info": {"title": "u"}})",
+                  {"", "", "t", "------", ""},
+                  true},
+        // Nothing past "info" is read, so whatever follows it cannot break the reading.
+        BmsonCase{"BrokenAfterInfo",
+                  R"({"info": {"title": "t"}, "lines": [}}}})",
+                  {"", "", "t", "------", ""},
+                  true},
+        BmsonCase{"EscapesDecoded",
+                  Chart(R"({"title": "Zo\u00EB\t\"x\" \uD83C\uDFB5"})"),
+                  {"", "", "Zo\xC3\xAB\t\"x\" \xF0\x9F\x8E\xB5", "------", ""},
+                  true},
+        BmsonCase{"Utf8Kept",
+                  Chart("{\"artist\": \"\xED\x95\x9C\"}"),
+                  {"\xED\x95\x9C", "", "", "------", ""},
+                  true},
+        BmsonCase{"NoStringIsEmptyText",
+                  Chart(R"({"title": 7, "artist": null, "genre": ["x"]})"),
+                  {"", "", "", "------", ""},
+                  true},
+        // 2 + 332 * 3 bytes are whole characters.
+        BmsonCase{"LongTitleCutOnCharacter",
+                  Chart(R"({"title": "ab)" + Repeat(kA, 400) + "\"}"),
+                  {"", "", "ab" + Repeat(kA, 332), "------", ""},
+                  true},
+        BmsonCase{"SubtitleJoinedThenCut",
+                  Chart(R"({"title": ")" + Repeat("t", 998) + R"(", "subtitle": "xyz"})"),
+                  {"", "", Repeat("t", 998) + " x", "------", ""},
+                  true},
+        BmsonCase{"EmptyInfoHasNoHeader", Chart("{}"), {"", "", "", "------", ""}, false},
+        BmsonCase{"SubtitleAloneIsNoHeader",
+                  Chart(R"({"subtitle": "s", "bpm": 120})"),
+                  {"", "", " s", "------", ""},
+                  false}),
+    [](const auto& info) { return info.param.name; });
+
+struct LevelCase {
+    std::string name;
+    std::string level;  // the JSON value of info.level
+    std::string text;
+    std::string stars;
+};
+
+void PrintTo(const LevelCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class BmsonLevelTest : public testing::TestWithParam<LevelCase> {};
+
+TEST_P(BmsonLevelTest, DrawsLevelLikePlaylevel) {
+    const LevelCase& row = GetParam();
+    const naming::TBmsScan scan = Scan(Chart(R"({"title": "t", "level": )" + row.level + "}"));
+    EXPECT_EQ(Hex(scan.header.Level), Hex(row.text));
+    EXPECT_EQ(Hex(scan.header.LevelStars), Hex(row.stars));
+    EXPECT_TRUE(scan.hasKeyword);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Levels, BmsonLevelTest,
+    testing::Values(
+        LevelCase{"Zero", "0", "0", Stars(0, 6)}, LevelCase{"Twelve", "12", "12", Stars(12, 0)},
+        LevelCase{"Negative", "-2", "-2", Stars(0, 8)},
+        LevelCase{"Int32Max", "2147483647", "2147483647", Stars(500, 0)},
+        LevelCase{"Int32MinPlusOne", "-2147483647", "-2147483647", Stars(0, 500)},
+        LevelCase{"Int32Min", "-2147483648", "------", ""},
+        LevelCase{"Int32MaxPlusOne", "2147483648", "------", ""},
+        LevelCase{"Uint64Max", "18446744073709551615", "------", ""},
+        LevelCase{"Float", "5.0", "------", ""}, LevelCase{"Exponent", "1e1", "------", ""},
+        LevelCase{"String", R"("5")", "------", ""}, LevelCase{"Null", "null", "------", ""},
+        LevelCase{"Object", R"({"value": 5})", "------", ""}),
+    [](const auto& info) { return info.param.name; });
+
+struct FailureCase {
+    std::string name;
+    std::string chart;
+};
+
+void PrintTo(const FailureCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class BmsonFailureTest : public testing::TestWithParam<FailureCase> {};
+
+TEST_P(BmsonFailureTest, FailsToRead) {
+    EXPECT_THROW(Scan(GetParam().chart), naming::ReadFailure) << Hex(GetParam().chart);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, BmsonFailureTest,
+    testing::Values(FailureCase{"Empty", ""}, FailureCase{"BmsChart", "#TITLE t\r\n"},
+                    FailureCase{"EndsInsideInfo", R"({"info": {"title": "t")"},
+                    FailureCase{"BrokenBeforeInfo", R"({"lines": [1,,2], "info": {}})"},
+                    FailureCase{"NoInfo", R"({"lines": [], "version": "1.0.0"})"},
+                    FailureCase{"InfoNoObject", R"({"info": "t"})"},
+                    FailureCase{"InfoArray", R"({"info": [{"title": "t"}]})"},
+                    FailureCase{"TopLevelArray", R"([{"info": {"title": "t"}}])"},
+                    FailureCase{"InvalidUtf8InString", "{\"info\": {\"title\": \"\x82\xA0\"}}"},
+                    FailureCase{"NumberTooLarge", R"({"bpm": 1e999, "info": {}})"}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(BmsonExtent, ReadsNoFurtherThanInfo) {
+    const std::string chart = Chart(kInfo, Repeat(R"({"y": 960, "k": 0}, )", 100000) + "{}");
+    const naming::TBmsScan scan = Scan(chart);
+    EXPECT_LE(scan.bytesRead, 4096u);
+    EXPECT_EQ(scan.header.Title, "t");
+}
+
+TEST(BmsonExtent, ShortReadsReadLikeWholeBlocks) {
+    const std::string chart =
+        R"({"lines": [)" + Repeat("1, ", 5000) + R"(1], "info": )" + kInfo + "}";
+    for (const std::size_t piece : {1, 7, 4096}) {
+        TrickleSource source(chart, piece);
+        const naming::TBmsScan scan = naming::ScanBmson(source);
+        EXPECT_EQ(scan.header.Title, "t") << "pieces of " << piece;
+        EXPECT_EQ(scan.header.Level, "5") << "pieces of " << piece;
+    }
+}
+
+}  // namespace
