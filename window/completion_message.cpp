@@ -21,11 +21,6 @@ namespace {
 // Failed entries named one by one before the rest are only counted.
 constexpr int kNamedFailures = 10;
 
-bool IsFailure(renaming::Outcome outcome) {
-    return outcome == renaming::Outcome::ReadFailure || outcome == renaming::Outcome::Refused ||
-           outcome == renaming::Outcome::Failed;
-}
-
 // The text broken into lines no wider than width pixels in font, at word boundaries where there
 // are any and anywhere else (long paths, Japanese text).
 QString WrapText(const QString& text, const QFont& font, int width) {
@@ -88,6 +83,8 @@ QString ReasonText(renaming::Reason reason, const std::string& systemMessage) {
             return QStringLiteral("新しい名前にパスの区切り文字が含まれます");
         case Reason::NameControlCharacter:
             return QStringLiteral("新しい名前に制御文字が含まれます");
+        case Reason::NameTooLong:
+            return QStringLiteral("新しい名前が長すぎます");
         case Reason::TargetExists:
             return QStringLiteral("同じ名前のフォルダが既にあります");
         case Reason::SourceMissing:
@@ -116,7 +113,7 @@ QString CompletionText(const renaming::BatchReport& report, const QStringList& l
         if (entry.outcome == renaming::Outcome::Renamed) {
             ++renamed;
         }
-        if (!IsFailure(entry.outcome)) {
+        if (!renaming::IsFailure(entry.outcome)) {
             continue;
         }
         ++notRenamed;
@@ -131,7 +128,7 @@ QString CompletionText(const renaming::BatchReport& report, const QStringList& l
 
     // A walk that stopped did not finish: it must not say it did.
     QStringList lines;
-    if (report.completed) {
+    if (report.completed()) {
         lines << CompletionLine() << QString();
     } else {
         const QString why = QString::fromStdString(report.stopMessage);

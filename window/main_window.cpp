@@ -141,7 +141,8 @@ void MainWindow::CreateWidgets() {
     formatLabel = MakeLabel(leftPanel, "formatLabel", QStringLiteral("書式"));
     templateEdit = new QLineEdit(leftPanel);
     templateEdit->setObjectName(QStringLiteral("templateEdit"));
-    templateEdit->setText(QStringLiteral("1 [2] 3 - 5"));
+    templateEdit->setText(QString::fromUtf8(
+        naming::kDefaultTemplate.data(), static_cast<qsizetype>(naming::kDefaultTemplate.size())));
     previewHeadingLabel =
         MakeLabel(leftPanel, "previewHeadingLabel", QStringLiteral("変更後イメージ"));
     versionLabel = MakeLabel(leftPanel, "versionLabel", QStringLiteral("BFR version " BFR_VERSION));
@@ -348,7 +349,7 @@ std::optional<QString> MainWindow::FolderNameFor(const std::filesystem::path& ch
 renaming::BatchReport MainWindow::RenameChartFolders(
     const std::vector<renaming::ChartEntry>& charts, const QString& nameTemplate,
     renaming::Reporter& reporter) const {
-    return renaming::RenameFolders(charts, host::Utf8ToCp932(nameTemplate.toStdString()),
+    return renaming::RenameFolders(charts, renaming::MakeNameTemplate(nameTemplate.toStdString()),
                                    host::SystemFileSystem(), &reporter);
 }
 

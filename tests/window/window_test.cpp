@@ -908,7 +908,7 @@ class WindowTest : public QObject {
         QFETCH(bool, completed);
         QFETCH(QString, expected);
         renaming::BatchReport report;
-        report.completed = completed;
+        report.stop = completed ? renaming::Stop::None : renaming::Stop::Error;
         report.stopMessage = completed ? "" : "disk gone";
         QStringList listed;
         for (int i = 0; i < outcomes.size(); ++i) {
