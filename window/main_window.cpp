@@ -10,10 +10,11 @@
 #include <QShowEvent>
 #include <QStringList>
 #include <cstddef>
+#include <optional>
 #include <string>
 
-#include "host/cp932.h"
 #include "host/file_system.h"
+#include "host/native_path.h"
 #include "naming/folder_name.h"
 #include "window/bevel_label.h"
 #include "window/chart_list.h"
@@ -82,6 +83,14 @@ class TitleReporter : public renaming::Reporter {
   private:
     QWidget& window_;
 };
+
+// True when the preview of plan marks the window title: the chart could not be read, is no file
+// or names no file, or its path was cut short (so it names something other than what was dropped).
+bool IsReadFailure(const renaming::EntryReport& plan) {
+    return plan.outcome == renaming::Outcome::ReadFailure ||
+           plan.outcome == renaming::Outcome::Skipped ||
+           (plan.outcome == renaming::Outcome::Refused && plan.reason == renaming::Reason::PathCut);
+}
 
 QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text) {
     auto* label = new QLabel(text, parent);
@@ -298,27 +307,30 @@ void MainWindow::UpdatePreview() {
     if (!entry) {
         return;
     }
-    // A cut path names something other than what was dropped: it is never read.
-    if (entry->cut) {
-        SetReadFailureTitle();
-        previewLabel->clear();
-        return;
-    }
-    std::optional<QString> name;
+    renaming::EntryReport plan;
     try {
-        name = FolderNameFor(entry->chart, templateEdit->text());
+        plan = PlanFor(*entry, templateEdit->text());
     } catch (const std::exception& error) {
         previewLabel->clear();
+        previewLabel->setToolTip(QString());
         ShowFailure(this, QStringLiteral("変更後のフォルダ名を作れませんでした"),
                     QString::fromUtf8(error.what()));
         return;
     }
-    if (!name) {
-        SetReadFailureTitle();
-        previewLabel->clear();
+    previewLabel->setToolTip(QString());
+    if (!plan.target.empty()) {
+        // Renamed, unchanged, or a name another folder already has: the name is shown all the
+        // same, as the folder would be named.
+        previewLabel->setText(QString::fromStdString(host::PathBytes(plan.target.filename())));
         return;
     }
-    previewLabel->setText(*name);
+    previewLabel->clear();
+    if (IsReadFailure(plan)) {
+        SetReadFailureTitle();
+    } else if (plan.outcome == renaming::Outcome::Refused) {
+        // A name the batch would refuse is never shown; the reason is, on the empty preview.
+        previewLabel->setToolTip(ReasonText(plan.reason, plan.systemMessage));
+    }
 }
 
 void MainWindow::StartRename() {
@@ -336,14 +348,10 @@ void MainWindow::StartRename() {
     ShowCompletionMessage(CompletionText(report, listed));
 }
 
-std::optional<QString> MainWindow::FolderNameFor(const std::filesystem::path& chart,
-                                                 const QString& nameTemplate) const {
-    const naming::FolderName name =
-        naming::MakeFolderName(chart, host::Utf8ToCp932(nameTemplate.toStdString()));
-    if (name.readFailed) {
-        return std::nullopt;
-    }
-    return QString::fromStdString(host::Cp932ToUtf8(name.name));
+renaming::EntryReport MainWindow::PlanFor(const renaming::ChartEntry& entry,
+                                          const QString& nameTemplate) const {
+    return renaming::PlanEntry(entry, renaming::MakeNameTemplate(nameTemplate.toStdString()),
+                               host::SystemFileSystem());
 }
 
 renaming::BatchReport MainWindow::RenameChartFolders(

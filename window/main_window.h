@@ -6,7 +6,6 @@
 #include <QWidget>
 #include <exception>
 #include <filesystem>
-#include <optional>
 #include <vector>
 
 #include "renaming/batch_rename.h"
@@ -50,11 +49,12 @@ class MainWindow : public QWidget {
     // Renames the folders of all listed charts, then shows the completion message.
     void StartRename();
 
-    // The folder name that nameTemplate gives chart, as shown in the preview; nullopt when the
-    // chart cannot be read. Throws when the name cannot be made at all (the template cannot be
-    // converted). Virtual so the tests can make it fail.
-    virtual std::optional<QString> FolderNameFor(const std::filesystem::path& chart,
-                                                 const QString& nameTemplate) const;
+    // What the batch would do with entry under nameTemplate now, as the preview shows it: the
+    // batch's own plan, so the preview never shows a name the batch would refuse. Throws when no
+    // plan can be made at all (the template cannot be converted). Virtual so the tests can make
+    // it fail.
+    virtual renaming::EntryReport PlanFor(const renaming::ChartEntry& entry,
+                                          const QString& nameTemplate) const;
     // The batch rename of charts' folders after nameTemplate, telling reporter about each entry.
     // Throws when the batch cannot run. Virtual so the tests can make it fail.
     virtual renaming::BatchReport RenameChartFolders(

@@ -124,12 +124,15 @@ class FailingWindow : public window::MainWindow {
     bool previewFails = false;
 
   private:
-    std::optional<QString> FolderNameFor(const std::filesystem::path& /*chart*/,
-                                         const QString& /*nameTemplate*/) const override {
+    renaming::EntryReport PlanFor(const renaming::ChartEntry& entry,
+                                  const QString& /*nameTemplate*/) const override {
         if (previewFails) {
             throw std::runtime_error("no code page 932 conversion");
         }
-        return u"a name"_s;
+        renaming::EntryReport plan;
+        plan.chart = entry.chart;
+        plan.target = std::filesystem::path("parent") / "a name";
+        return plan;
     }
 
     renaming::BatchReport RenameChartFolders(const std::vector<renaming::ChartEntry>& /*charts*/,
@@ -510,6 +513,56 @@ class WindowTest : public QObject {
         QCOMPARE(list_->currentRow(), 1);
         QCOMPARE(Selected(), b);
         QCOMPARE(preview_->text(), kFooName);
+    }
+
+    void previewFollowsThePlan_data() {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("nameTemplate");
+        QTest::addColumn<QString>("existing");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<QString>("tooltip");
+        QTest::newRow("to be renamed")
+            << u"song"_s << u"Baz"_s << u"1 [2] 3 - 5"_s << QString() << kFooName << QString();
+        QTest::newRow("already so named")
+            << kFooName << u"Baz"_s << u"1 [2] 3 - 5"_s << QString() << kFooName << QString();
+        QTest::newRow("name another folder has")
+            << u"song"_s << u"Baz"_s << u"1 [2] 3 - 5"_s << kFooName << kFooName << QString();
+        QTest::newRow("refused: empty name")
+            << u"song"_s << u"Baz"_s << u"0"_s << QString() << QString() << u"新しい名前が空です"_s;
+        QTest::newRow("refused: dot name") << u"song"_s << u"Baz"_s << u".."_s << QString()
+                                           << QString() << u"新しい名前が「.」か「..」です"_s;
+        QTest::newRow("refused: control character from the chart")
+            << u"song"_s << u"a"_s + QChar(1) + u"b"_s << u"3"_s << QString() << QString()
+            << u"新しい名前に制御文字が含まれます"_s;
+        QTest::newRow("refused: too long") << u"song"_s << QString(300, QLatin1Char('a')) << u"3"_s
+                                           << QString() << QString() << u"新しい名前が長すぎます"_s;
+    }
+
+    // The preview shows what the batch would do: the name when there is one, nothing with the
+    // reason as its tooltip when the batch would refuse it; the title stays.
+    void previewFollowsThePlan() {
+        QFETCH(QString, folder);
+        QFETCH(QString, title);
+        QFETCH(QString, nameTemplate);
+        QFETCH(QString, existing);
+        QFETCH(QString, expected);
+        QFETCH(QString, tooltip);
+        const QString chart =
+            WriteChart(folder + u"/chart.bms"_s, "Foo", "Bar", title.toStdString());
+        if (!existing.isEmpty()) {
+            QVERIFY(QDir().mkpath(dir_->filePath(existing)));
+        }
+        template_->setText(nameTemplate);
+        QVERIFY(DropPaths({chart}));
+        ClickRow(0);
+        QCOMPARE(preview_->text(), expected);
+        QCOMPARE(preview_->toolTip(), tooltip);
+        QCOMPARE(form_->windowTitle(), u"ZEM'S BMSフォルダ名変更ユーティリティ"_s);
+        // A chart that can be named again takes the tooltip away.
+        template_->setText(u"1"_s);
+        QCOMPARE(preview_->text(), u"Foo"_s);
+        QCOMPARE(preview_->toolTip(), QString());
     }
 
     void keyboardSelection() {
