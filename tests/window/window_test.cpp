@@ -17,6 +17,7 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -24,6 +25,7 @@
 #include <QUrl>
 #include <QtTest>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -44,19 +46,25 @@ const QString kDone = u"フォルダ名の変更を終了しました"_s;
 const QString kFooName = u"Foo [Bar] Baz - ★★★☆☆☆"_s;
 
 // Closes every message that appears while it lives and keeps what each one said: the completion
-// message, found by its own object names, and any error box.
+// message and the undo message, found by their own object names, and any error box. The progress
+// of a batch is left alone.
 class MessageCloser : public QObject {
   public:
-    // How the completion message is closed: a click on OK, Enter, or Escape.
-    enum class Close { Click, Enter, Escape };
+    // How the completion message is closed: a click on OK, Enter, Escape, or a click on its undo
+    // button where it has one (OK where not).
+    enum class Close { Click, Enter, Escape, Undo };
 
     explicit MessageCloser(Close how = Close::Click) : how_(how) {
         connect(&timer_, &QTimer::timeout, this, &MessageCloser::Poll);
         timer_.start(10);
     }
 
-    // Per completion message: its text, title, buttons, whether OK was the default button, how
-    // far its centre was from the screen's, and how it ended.
+    // Called with each completion message before it is answered.
+    std::function<void()> beforeAnswer;
+
+    // Per completion message: its object name, text, title, buttons, whether OK was the default
+    // button, how far its centre was from the screen's, and how it ended.
+    QStringList names;
     QStringList texts;
     QStringList titles;
     QStringList buttons;
@@ -70,7 +78,7 @@ class MessageCloser : public QObject {
   private:
     void Poll() {
         QWidget* modal = QApplication::activeModalWidget();
-        if (modal == nullptr || !modal->isVisible()) {
+        if (modal == nullptr || !modal->isVisible() || qobject_cast<QProgressDialog*>(modal)) {
             return;
         }
         if (auto* box = qobject_cast<QMessageBox*>(modal)) {
@@ -80,7 +88,8 @@ class MessageCloser : public QObject {
             return;
         }
         auto* dialog = qobject_cast<QDialog*>(modal);
-        if (dialog == nullptr || dialog->objectName() != u"completionMessage"_s) {
+        if (dialog == nullptr || (dialog->objectName() != u"completionMessage"_s &&
+                                  dialog->objectName() != u"undoMessage"_s)) {
             qWarning("an unknown modal window: %s", qPrintable(modal->objectName()));
             modal->close();
             return;
@@ -92,6 +101,10 @@ class MessageCloser : public QObject {
             dialog->reject();
             return;
         }
+        if (beforeAnswer) {
+            beforeAnswer();
+        }
+        names.append(dialog->objectName());
         texts.append(text->text());
         titles.append(dialog->windowTitle());
         for (const QPushButton* button : dialog->findChildren<QPushButton*>()) {
@@ -109,6 +122,13 @@ class MessageCloser : public QObject {
             case Close::Escape:
                 QTest::keyClick(dialog, Qt::Key_Escape);
                 break;
+            case Close::Undo:
+                if (auto* undo = dialog->findChild<QPushButton*>(u"undoButton"_s)) {
+                    undo->click();
+                } else {
+                    ok->click();
+                }
+                break;
         }
         results.append(dialog->isVisible() ? -1 : dialog->result());
     }
@@ -121,6 +141,8 @@ class MessageCloser : public QObject {
 // be converted, the batch cannot run.
 class FailingWindow : public window::MainWindow {
   public:
+    ~FailingWindow() override { StopWorkAndWait(); }
+
     bool previewFails = false;
 
   private:
@@ -149,6 +171,7 @@ class WindowTest : public QObject {
 
   private:
     std::unique_ptr<QTemporaryDir> dir_;
+    std::unique_ptr<QTemporaryDir> state_;
     std::unique_ptr<window::MainWindow> form_;
     // The window's widgets that the tests work with, found by their object names.
     window::ChartList* list_ = nullptr;
@@ -243,6 +266,10 @@ class WindowTest : public QObject {
     void init() {
         dir_ = std::make_unique<QTemporaryDir>();
         QVERIFY(dir_->isValid());
+        // Logs go to a state folder of the test's own, never the user's.
+        state_ = std::make_unique<QTemporaryDir>();
+        QVERIFY(state_->isValid());
+        qputenv("XDG_STATE_HOME", QFile::encodeName(state_->path()));
         form_ = std::make_unique<window::MainWindow>();
         list_ = form_->findChild<window::ChartList*>(u"chartList"_s);
         template_ = form_->findChild<QLineEdit*>(u"templateEdit"_s);
@@ -264,6 +291,7 @@ class WindowTest : public QObject {
     void cleanup() {
         form_.reset();
         dir_.reset();
+        state_.reset();
     }
 
     void startsAsDrawn() {
@@ -662,7 +690,10 @@ class WindowTest : public QObject {
         MessageCloser closer;
         QTest::keyClick(widget, static_cast<Qt::Key>(key),
                         static_cast<Qt::KeyboardModifiers>(modifiers));
-        QCOMPARE(closer.texts, starts ? QStringList{kDone} : QStringList{});
+        // A batch that starts makes the start button wait at once.
+        QCOMPARE(start_->isEnabled(), !starts);
+        QTRY_COMPARE(closer.texts, starts ? QStringList{kDone} : QStringList{});
+        QTRY_VERIFY(start_->isEnabled());
         QCOMPARE(list_->count(), clears ? 0 : 1);
         QCOMPARE(template_->text(), templateBefore);
         QVERIFY(form_->isVisible());
@@ -679,7 +710,7 @@ class WindowTest : public QObject {
 
         MessageCloser closer;
         QTest::mouseClick(start_, Qt::LeftButton);
-        QCOMPARE(closer.texts, QStringList{kDone});
+        QTRY_COMPARE(closer.texts, QStringList{kDone});
         QVERIFY(QFileInfo::exists(path));
     }
 
@@ -729,7 +760,7 @@ class WindowTest : public QObject {
 
         MessageCloser closer;
         QTest::mouseClick(start_, Qt::LeftButton);
-        QCOMPARE(closer.texts.size(), 1);
+        QTRY_COMPARE(closer.texts.size(), 1);
         QVERIFY(closer.texts.first().startsWith(kDone + u"\n\n"_s));
         QVERIFY(closer.texts.first().contains(u"パスが長すぎます"_s));
         QVERIFY(QFileInfo::exists(chart));
@@ -756,7 +787,7 @@ class WindowTest : public QObject {
         QCOMPARE(preview_->text(), kFooName);
         MessageCloser closer;
         QTest::mouseClick(start_, Qt::LeftButton);
-        QCOMPARE(closer.texts, QStringList{kDone});
+        QTRY_COMPARE(closer.texts, QStringList{kDone});
         QVERIFY(!std::filesystem::exists(folder));
         QVERIFY(QFileInfo(dir_->filePath(kFooName + u"/chart.bms"_s)).isFile());
     }
@@ -780,9 +811,10 @@ class WindowTest : public QObject {
         {
             MessageCloser closer(static_cast<MessageCloser::Close>(closeHow));
             QTest::mouseClick(start_, Qt::LeftButton);
-            QCOMPARE(closer.texts, QStringList{kDone});
+            QTRY_COMPARE(closer.texts, QStringList{kDone});
             QCOMPARE(closer.titles, QStringList{u"BMS Folder Renamer"_s});
-            QCOMPARE(closer.buttons, QStringList{u"OK"_s});
+            // Folders were renamed: the batch can be undone at once.
+            QCOMPARE(closer.buttons, (QStringList{u"OK"_s, u"元に戻す"_s}));
             QCOMPARE(closer.okDefault, QList<bool>{true});
             QCOMPARE(closer.offCentre, QList<QPoint>{QPoint(0, 0)});
             // Escape presses OK too: every way of closing is an OK.
@@ -802,7 +834,8 @@ class WindowTest : public QObject {
         // A second start finds the old paths gone and skips them without a failure.
         MessageCloser again;
         QTest::mouseClick(start_, Qt::LeftButton);
-        QCOMPARE(again.texts, QStringList{kDone});
+        QTRY_COMPARE(again.texts, QStringList{kDone});
+        QCOMPARE(again.buttons, QStringList{u"OK"_s});
     }
 
     void startReportsFailures() {
@@ -813,7 +846,7 @@ class WindowTest : public QObject {
 
         MessageCloser closer;
         QTest::keyClick(template_, Qt::Key_Return);
-        QCOMPARE(closer.texts.size(), 1);
+        QTRY_COMPARE(closer.texts.size(), 1);
         const QString text = closer.texts.first();
         QVERIFY(text.startsWith(kDone + u"\n\n"_s));
 
@@ -868,7 +901,7 @@ class WindowTest : public QObject {
             failing.previewFails = true;
             QTest::keyClick(edit, Qt::Key_4);
         }
-        QCOMPARE(closer.errors, QStringList{expected});
+        QTRY_COMPARE(closer.errors, QStringList{expected});
         QCOMPARE(closer.critical, QList<bool>{true});
         QCOMPARE(closer.texts, QStringList{});
         // A preview that cannot be made shows nothing rather than the last name.
@@ -887,7 +920,7 @@ class WindowTest : public QObject {
 
         MessageCloser closer;
         QTest::mouseClick(start_, Qt::LeftButton);
-        QCOMPARE(closer.texts.size(), 1);
+        QTRY_COMPARE(closer.texts.size(), 1);
         QVERIFY(closer.texts.first().contains(u"読み込めません"_s));
         QCOMPARE(form_->windowTitle(), u"変換エラー"_s);
         QCOMPARE(preview_->text(), QString());
