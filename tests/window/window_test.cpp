@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QDirIterator>
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
@@ -19,12 +20,17 @@
 #include <QMimeData>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollBar>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QUrl>
 #include <QtTest>
+#include <cstddef>
+#include <exception>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -33,7 +39,9 @@
 #include <vector>
 
 #include "host/cp932.h"
+#include "host/state_folder.h"
 #include "renaming/batch_rename.h"
+#include "renaming/undo.h"
 #include "window/chart_list.h"
 #include "window/completion_message.h"
 #include "window/main_window.h"
@@ -164,6 +172,54 @@ class FailingWindow : public window::MainWindow {
     }
 };
 
+// A window whose batch waits after entry gateAt until Open() is called, as a batch on a slow
+// disk would.
+class GatedWindow : public window::MainWindow {
+  public:
+    explicit GatedWindow(std::size_t gateAt) : gateAt_(gateAt) {}
+    ~GatedWindow() override {
+        Open();
+        StopWorkAndWait();
+    }
+
+    // Lets the batch go on.
+    void Open() { gate_.release(); }
+
+  private:
+    // Passes everything on, and waits after entry at.
+    class GateReporter : public renaming::Reporter {
+      public:
+        GateReporter(renaming::Reporter& inner, std::size_t at, QSemaphore& gate)
+            : inner_(inner), at_(at), gate_(gate) {}
+        bool StopRequested() override { return inner_.StopRequested(); }
+        void BeforeRename(std::size_t index, const renaming::EntryReport& plan) override {
+            inner_.BeforeRename(index, plan);
+        }
+        void EntryDone(std::size_t index, std::size_t count,
+                       const renaming::EntryReport& entry) override {
+            inner_.EntryDone(index, count, entry);
+            if (index == at_) {
+                gate_.acquire();
+            }
+        }
+
+      private:
+        renaming::Reporter& inner_;
+        std::size_t at_;
+        QSemaphore& gate_;
+    };
+
+    renaming::BatchReport RenameChartFolders(const std::vector<renaming::ChartEntry>& charts,
+                                             const QString& nameTemplate,
+                                             renaming::Reporter& reporter) const override {
+        GateReporter gated(reporter, gateAt_, gate_);
+        return MainWindow::RenameChartFolders(charts, nameTemplate, gated);
+    }
+
+    std::size_t gateAt_;
+    mutable QSemaphore gate_;
+};
+
 }  // namespace
 
 class WindowTest : public QObject {
@@ -260,6 +316,49 @@ class WindowTest : public QObject {
             return form_.get();
         }
         return form_->findChild<QWidget*>(name);
+    }
+
+    // Every file and folder under the test's folder, relative to it, in order.
+    QStringList Tree() const {
+        QStringList entries;
+        QDirIterator it(dir_->path(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            entries.append(QDir(dir_->path()).relativeFilePath(it.next()));
+        }
+        entries.sort();
+        return entries;
+    }
+
+    // The logs in the test's state folder, by name.
+    QStringList Logs() const {
+        return QDir(state_->filePath(u"bms-folder-renamer"_s))
+            .entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    }
+
+    // The log's lines, without their line ends.
+    static QStringList LogLines(const QString& path) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            return {u"cannot open "_s + path};
+        }
+        QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+        if (!lines.isEmpty() && lines.last().isEmpty()) {
+            lines.removeLast();
+        }
+        return lines;
+    }
+
+    // The renames the log records, as ReadUndoLog reads them back: "old -> new", native paths.
+    static QStringList LoggedRenames(const QString& path) {
+        std::ifstream in(QFile::encodeName(path).toStdString(), std::ios::binary);
+        const renaming::UndoLog log = renaming::ReadUndoLog(in, "log");
+        QStringList renames;
+        for (const renaming::LoggedRename& rename : log.renames) {
+            renames.append(window::FromNativePath(rename.folder) + u" -> "_s +
+                           window::FromNativePath(rename.target));
+        }
+        return renames;
     }
 
   private slots:
@@ -910,11 +1009,28 @@ class WindowTest : public QObject {
         QVERIFY(QFileInfo::exists(chart));
     }
 
+    void startMarksUnreadableChart_data() {
+        QTest::addColumn<bool>("linkLoop");
+        QTest::newRow("no permission to read") << false;
+#ifndef Q_OS_WIN
+        QTest::newRow("a link to itself") << true;
+#endif
+    }
+
+    // A chart that cannot be read marks the title from the batch, as soon as it is met.
     void startMarksUnreadableChart() {
-        const QString chart = WriteChart(u"BMS/song1/chart.bms"_s);
-        QVERIFY(QFile::setPermissions(chart, QFileDevice::Permissions()));
-        if (QFile file(chart); file.open(QIODevice::ReadOnly)) {
-            QSKIP("file permissions do not stop this user from reading");
+        QFETCH(bool, linkLoop);
+        QString chart;
+        if (linkLoop) {
+            QVERIFY(QDir().mkpath(dir_->filePath(u"BMS/song1"_s)));
+            chart = PathOf(u"BMS/song1/chart.bms"_s);
+            std::filesystem::create_symlink("chart.bms", QFile::encodeName(chart).toStdString());
+        } else {
+            chart = WriteChart(u"BMS/song1/chart.bms"_s);
+            QVERIFY(QFile::setPermissions(chart, QFileDevice::Permissions()));
+            if (QFile file(chart); file.open(QIODevice::ReadOnly)) {
+                QSKIP("file permissions do not stop this user from reading");
+            }
         }
         QVERIFY(DropPaths({chart}));
 
@@ -925,6 +1041,224 @@ class WindowTest : public QObject {
         QCOMPARE(form_->windowTitle(), u"変換エラー"_s);
         QCOMPARE(preview_->text(), QString());
         QVERIFY(QFileInfo(dir_->filePath(u"BMS/song1"_s)).isDir());
+    }
+
+    void batchLog_data() {
+        QTest::addColumn<QStringList>("songs");
+        QTest::addColumn<QStringList>("outcomes");
+        QTest::addColumn<QStringList>("renames");
+        const QString gone = u"BMS/gone"_s;
+        QTest::newRow("two renamed, one skipped")
+            << QStringList{u"BMS/song1"_s, u"BMS/song2"_s}
+            << QStringList{u"skipped"_s, u"renamed"_s, u"renamed"_s}
+            << QStringList{u"BMS/song1 -> BMS/Artist1 [Bar] Baz - ★★★☆☆☆"_s,
+                           u"BMS/song2 -> BMS/Artist2 [Bar] Baz - ★★★☆☆☆"_s};
+        QTest::newRow("nothing renamed: no log") << QStringList{} << QStringList{} << QStringList{};
+    }
+
+    // A batch that renames a folder leaves a log in the command line's form in the state
+    // folder, one line for each entry, which the undo reads back; one that renames nothing
+    // leaves none.
+    void batchLog() {
+        QFETCH(QStringList, songs);
+        QFETCH(QStringList, outcomes);
+        QFETCH(QStringList, renames);
+        QStringList charts{PathOf(u"BMS/gone/chart.bms"_s)};
+        for (const QString& song : songs) {
+            charts.append(
+                WriteChart(song + u"/chart.bms"_s, "Artist" + song.right(1).toStdString()));
+        }
+        QVERIFY(DropPaths(charts));
+
+        MessageCloser closer;
+        QTest::mouseClick(start_, Qt::LeftButton);
+        QTRY_COMPARE(closer.texts, QStringList{kDone});
+        const QStringList logs = Logs();
+        if (songs.isEmpty()) {
+            QCOMPARE(logs, QStringList{});
+            QCOMPARE(closer.buttons, QStringList{u"OK"_s});
+            return;
+        }
+        QCOMPARE(logs.size(), 1);
+        QVERIFY2(QRegularExpression(u"^rename-\\d{4}-\\d\\d-\\d\\d_\\d\\d-\\d\\d-\\d\\d\\.log$"_s)
+                     .match(logs.first())
+                     .hasMatch(),
+                 qPrintable(logs.first()));
+        const QString log = state_->filePath(u"bms-folder-renamer/"_s + logs.first());
+        QStringList firstFields;
+        for (const QString& line : LogLines(log)) {
+            firstFields.append(line.section(QLatin1Char('\t'), 0, 0));
+            QCOMPARE(line.count(QLatin1Char('\t')), 4);
+        }
+        QCOMPARE(firstFields, outcomes);
+        QStringList expected;
+        for (const QString& rename : renames) {
+            const QStringList parts = rename.split(u" -> "_s);
+            expected.append(PathOf(parts[0]) + u" -> "_s + PathOf(parts[1]));
+        }
+        QCOMPARE(LoggedRenames(log), expected);
+    }
+
+    void undoRestoresTheTree_data() {
+        QTest::addColumn<bool>("oldNameTaken");
+        QTest::newRow("every folder back") << false;
+        QTest::newRow("an old name taken meanwhile") << true;
+    }
+
+    // 元に戻す undoes the batch at once from its log, as the command line's --undo does, and
+    // never replaces what took an old name meanwhile.
+    void undoRestoresTheTree() {
+        QFETCH(bool, oldNameTaken);
+        const QString one = WriteChart(u"BMS/song1/chart.bms"_s, "Artist1");
+        const QString two = WriteChart(u"BMS/song2/chart.bms"_s, "Artist2");
+        QVERIFY(DropPaths({one, two}));
+        const QStringList before = Tree();
+
+        MessageCloser closer(MessageCloser::Close::Undo);
+        const QString renamedOne = PathOf(u"BMS/Artist1 [Bar] Baz - ★★★☆☆☆"_s);
+        if (oldNameTaken) {
+            closer.beforeAnswer = [this] {
+                if (!QFileInfo::exists(PathOf(u"BMS/song1"_s))) {
+                    QDir().mkpath(PathOf(u"BMS/song1"_s));
+                }
+            };
+        }
+        QTest::mouseClick(start_, Qt::LeftButton);
+        QTRY_COMPARE(closer.names, (QStringList{u"completionMessage"_s, u"undoMessage"_s}));
+        QCOMPARE(closer.buttons, (QStringList{u"OK"_s, u"元に戻す"_s, u"OK"_s}));
+        QVERIFY(start_->isEnabled());
+        if (!oldNameTaken) {
+            QCOMPARE(closer.texts.last(),
+                     u"フォルダ名を元に戻しました\n\n元に戻したフォルダ: 2件\n"
+                     u"元に戻せなかったフォルダ: 0件"_s);
+            QCOMPARE(Tree(), before);
+            return;
+        }
+        QCOMPARE(QString(closer.texts.last()).remove(QLatin1Char('\n')),
+                 u"元に戻せなかったフォルダがあります元に戻したフォルダ: 1件"
+                 u"元に戻せなかったフォルダ: 1件"_s +
+                     renamedOne + u": 同じ名前のフォルダが既にあります"_s);
+        QVERIFY(QFileInfo::exists(two));
+        QVERIFY(QFileInfo(renamedOne + u"/chart.bms"_s).isFile());
+        QCOMPARE(QDir(PathOf(u"BMS/song1"_s)).isEmpty(), true);
+    }
+
+#ifndef Q_OS_WIN
+    // A log folder that cannot be made renames nothing, and the message says why.
+    void logFolderCannotBeMade() {
+        const QString file = PathOf(u"not-a-folder"_s);
+        QVERIFY(QFile(file).open(QIODevice::WriteOnly));
+        qputenv("XDG_STATE_HOME", QFile::encodeName(file));
+        const QString one = WriteChart(u"BMS/song1/chart.bms"_s, "Artist1");
+        const QString two = WriteChart(u"BMS/song2/chart.bms"_s, "Artist2");
+        QVERIFY(DropPaths({one, two}));
+        const QStringList before = Tree();
+
+        MessageCloser closer;
+        QTest::mouseClick(start_, Qt::LeftButton);
+        QTRY_COMPARE(closer.texts.size(), 1);
+        QCOMPARE(QString(closer.texts.first()).remove(QLatin1Char('\n')),
+                 u"ログを書き込めないため途中で中止しました（cannot create the log: cannot create "
+                 u"the folder "_s +
+                     file +
+                     u"/bms-folder-renamer: Not a directory）残りの2件は処理していません"
+                     u"変更したフォルダ: 0件変更できなかったフォルダ: 0件"_s);
+        QCOMPARE(closer.buttons, QStringList{u"OK"_s});
+        QCOMPARE(Tree(), before);
+    }
+
+    void stateFolder_data() {
+        QTest::addColumn<QString>("stateHome");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("XDG_STATE_HOME") << u"xdg"_s << u"xdg/bms-folder-renamer"_s;
+        QTest::newRow("missing folders made") << u"a/b/c/"_s << u"a/b/c/bms-folder-renamer"_s;
+        QTest::newRow("relative XDG_STATE_HOME ignored")
+            << u"relative"_s << u"home/.local/state/bms-folder-renamer"_s;
+        QTest::newRow("empty XDG_STATE_HOME ignored")
+            << QString() << u"home/.local/state/bms-folder-renamer"_s;
+    }
+
+    // Where the logs go on POSIX, made when missing and open to their owner only.
+    void stateFolder() {
+        QFETCH(QString, stateHome);
+        QFETCH(QString, expected);
+        const QByteArray home = qgetenv("HOME");
+        qputenv("HOME", QFile::encodeName(PathOf(u"home"_s)));
+        qputenv("XDG_STATE_HOME", stateHome == u"relative"_s || stateHome.isEmpty()
+                                      ? QFile::encodeName(stateHome)
+                                      : QFile::encodeName(PathOf(stateHome)));
+        std::filesystem::path folder;
+        try {
+            folder = host::StateFolder();
+        } catch (const std::exception& error) {
+            qputenv("HOME", home);
+            QFAIL(error.what());
+        }
+        qputenv("HOME", home);
+        QCOMPARE(window::FromNativePath(folder), PathOf(expected));
+        QVERIFY(QFileInfo(PathOf(expected)).isDir());
+        QCOMPARE(QFile::permissions(PathOf(expected)) & 0x0077, QFileDevice::Permissions());
+    }
+#endif
+
+    // Cancel stops the batch between two entries: the entries done stay done and logged, the rest
+    // are not touched. Meanwhile the window shows the progress and takes no second batch.
+    void cancelStopsBetweenEntries() {
+        GatedWindow gated(1);
+        gated.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&gated));
+        auto* list = gated.findChild<window::ChartList*>(u"chartList"_s);
+        auto* start = gated.findChild<QPushButton*>(u"startButton"_s);
+        auto* clear = gated.findChild<QPushButton*>(u"clearButton"_s);
+        auto* edit = gated.findChild<QLineEdit*>(u"templateEdit"_s);
+        QVERIFY(list != nullptr && start != nullptr && clear != nullptr && edit != nullptr);
+        QStringList charts;
+        for (int i = 0; i < 4; ++i) {
+            charts.append(
+                WriteChart(u"BMS/song%1/chart.bms"_s.arg(i), "Artist" + std::to_string(i)));
+        }
+        QVERIFY(Drop(list->viewport(),
+                     {QUrl::fromLocalFile(charts[0]), QUrl::fromLocalFile(charts[1]),
+                      QUrl::fromLocalFile(charts[2]), QUrl::fromLocalFile(charts[3])}));
+
+        MessageCloser closer;
+        QTest::mouseClick(start, Qt::LeftButton);
+        auto* progress = gated.findChild<QProgressDialog*>(u"progressDialog"_s);
+        QVERIFY(progress != nullptr);
+        QVERIFY(!progress->isVisible());
+        QVERIFY(!start->isEnabled());
+        QVERIFY(!clear->isEnabled());
+        auto* text = progress->findChild<QLabel*>(u"progressText"_s);
+        QVERIFY(text != nullptr);
+        QTRY_COMPARE(text->text(), u"フォルダ名を変更しています（2 / 4）"_s);
+
+        // The batch waits after its second entry: Enter starts no other, a drop is not taken.
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_Return);
+        QVERIFY(!Drop(list->viewport(), {QUrl::fromLocalFile(PathOf(u"other.bms"_s))}));
+        QCOMPARE(list->count(), 4);
+        // The progress shows once the batch has lasted half a second.
+        QTRY_VERIFY(progress->isVisible());
+
+        auto* cancel = progress->findChild<QPushButton*>(u"cancelButton"_s);
+        QVERIFY(cancel != nullptr);
+        QCOMPARE(cancel->text(), u"キャンセル"_s);
+        cancel->click();
+        gated.Open();
+        QTRY_COMPARE(closer.texts.size(), 1);
+        QCOMPARE(closer.texts.first(),
+                 u"途中で中止しました\n残りの2件は処理していません\n変更したフォルダ: 2件\n"
+                 u"変更できなかったフォルダ: 0件"_s);
+        QCOMPARE(closer.buttons, (QStringList{u"OK"_s, u"元に戻す"_s}));
+        QVERIFY(QFileInfo(PathOf(u"BMS/Artist0 [Bar] Baz - ★★★☆☆☆/chart.bms"_s)).isFile());
+        QVERIFY(QFileInfo(PathOf(u"BMS/Artist1 [Bar] Baz - ★★★☆☆☆/chart.bms"_s)).isFile());
+        QVERIFY(QFileInfo(charts[2]).isFile());
+        QVERIFY(QFileInfo(charts[3]).isFile());
+        QCOMPARE(Logs().size(), 1);
+        QCOMPARE(LogLines(state_->filePath(u"bms-folder-renamer/"_s + Logs().first())).size(), 2);
+        QVERIFY(start->isEnabled());
+        QVERIFY(clear->isEnabled());
+        QCOMPARE(gated.windowTitle(), u"ZEM'S BMSフォルダ名変更ユーティリティ"_s);
     }
 
     void limitToCp932Bytes_data() {
