@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QDateTime>
 #include <QDropEvent>
+#include <QElapsedTimer>
 #include <QFont>
 #include <QKeyEvent>
 #include <QLabel>
@@ -15,6 +16,7 @@
 #include <QScreen>
 #include <QShowEvent>
 #include <QStringList>
+#include <QTimer>
 #include <algorithm>
 #include <climits>
 #include <cstddef>
@@ -115,6 +117,8 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const QString& text) 
 
 // Runs longer than this before their progress shows, in milliseconds.
 constexpr int kProgressDelay = 500;
+// The least time between two updates of the progress, in milliseconds.
+constexpr qint64 kProgressInterval = 40;
 
 // The time a batch starts, as its log is named: "2026-12-11_17-05-03".
 std::string LogStamp() {
@@ -151,6 +155,10 @@ MainWindow::MainWindow(QWidget* parent)
                           Qt::WindowCloseButtonHint) {
     CreateWidgets();
     AcceptFileDrops();
+    progressTimer_ = new QTimer(this);
+    progressTimer_->setObjectName(QStringLiteral("progressTimer"));
+    progressTimer_->setSingleShot(true);
+    connect(progressTimer_, &QTimer::timeout, this, &MainWindow::ShowProgress);
 }
 
 MainWindow::~MainWindow() {
@@ -494,6 +502,7 @@ void MainWindow::StartWork(WorkerThread::Work work, void (MainWindow::*finish)()
 
     // Shown only when the work lasts; window modal, so the window waits behind it.
     progressLabel_ = label;
+    progressShown_.invalidate();
     progressDialog = new QProgressDialog(this);
     progressDialog->setObjectName(QStringLiteral("progressDialog"));
     progressDialog->setWindowTitle(QStringLiteral("BMS Folder Renamer"));
@@ -535,6 +544,7 @@ std::unique_ptr<WorkerThread> MainWindow::EndWork() {
     if (worker != nullptr) {
         worker->wait();
     }
+    progressTimer_->stop();
     if (progressDialog != nullptr) {
         // Deleted later: this may run inside one of the dialog's own signals.
         progressDialog->disconnect(this);
@@ -556,6 +566,15 @@ void MainWindow::ShowProgress() {
     if (worker_ == nullptr || progressDialog == nullptr) {
         return;
     }
+    // At most one update per interval: a fast walk would otherwise spend a core on laying out
+    // the label. The figures are taken when the update is made, so they are never stale.
+    if (progressShown_.isValid() && progressShown_.elapsed() < kProgressInterval) {
+        if (!progressTimer_->isActive()) {
+            progressTimer_->start(static_cast<int>(kProgressInterval - progressShown_.elapsed()));
+        }
+        return;
+    }
+    progressShown_.start();
     const auto [done, total] = worker_->TakeProgress();
     // The bar and the label are set directly: the dialog's own setValue lets events in while a
     // modal dialog shows, and the next progress could then arrive inside it, over and over.

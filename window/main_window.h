@@ -3,6 +3,7 @@
 // which runs off the GUI thread, logs itself in the state folder and can be undone at once.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -23,6 +24,7 @@ class QProgressDialog;
 class QPushButton;
 class QResizeEvent;
 class QShowEvent;
+class QTimer;
 
 namespace window {
 
@@ -123,6 +125,9 @@ class MainWindow : public QWidget {
     // The work under way (nullptr when none) and what it gives back.
     WorkerThread* worker_ = nullptr;
     QString progressLabel_;
+    // When the progress was last shown, and the timer that shows it once more after a pause.
+    QElapsedTimer progressShown_;
+    QTimer* progressTimer_ = nullptr;
     std::shared_ptr<BatchRun> batchRun_;
     std::shared_ptr<UndoRun> undoRun_;
     // The widget that had the focus when the work started, to have it again after.
