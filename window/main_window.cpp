@@ -563,7 +563,7 @@ std::unique_ptr<WorkerThread> MainWindow::EndWork() {
 }
 
 void MainWindow::ShowProgress() {
-    if (worker_ == nullptr || progressDialog == nullptr) {
+    if (worker_ == nullptr || progressDialog == nullptr || progressDialog->wasCanceled()) {
         return;
     }
     // At most one update per interval: a fast walk would otherwise spend a core on laying out
@@ -586,6 +586,10 @@ void MainWindow::ShowProgress() {
 void MainWindow::CancelWork() {
     if (worker_ != nullptr) {
         worker_->RequestStop();
+    }
+    // The entry under way is finished first, which on a slow disk can be seen.
+    if (progressDialog != nullptr) {
+        progressDialog->setLabelText(QStringLiteral("中止しています…"));
     }
 }
 

@@ -1244,6 +1244,7 @@ class WindowTest : public QObject {
         QVERIFY(cancel != nullptr);
         QCOMPARE(cancel->text(), u"キャンセル"_s);
         cancel->click();
+        QCOMPARE(text->text(), u"中止しています…"_s);
         gated.Open();
         QTRY_COMPARE(closer.texts.size(), 1);
         QCOMPARE(closer.texts.first(),
