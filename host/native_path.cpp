@@ -171,6 +171,21 @@ bool HoldsForbiddenCharacter(const std::filesystem::path& path) {
     return false;
 }
 
+std::filesystem::path PathOfLocalFileUrl(std::string_view localFileUtf8,
+                                         std::string_view /*percentDecodedPathBytes*/) {
+    std::optional<std::filesystem::path> path = PathFromBytes(localFileUtf8);
+    if (!path) {
+        return {};
+    }
+    std::wstring text = path->native();
+    for (wchar_t& c : text) {
+        if (c == L'/') {
+            c = L'\\';
+        }
+    }
+    return std::filesystem::path(std::move(text));
+}
+
 #else
 
 bool TrimsTrailingDotsAndBlanks() {
@@ -236,6 +251,11 @@ std::filesystem::path MakeAbsolute(const std::filesystem::path& path) {
 
 bool HoldsForbiddenCharacter(const std::filesystem::path& path) {
     return path.native().find('\0') != std::string::npos;
+}
+
+std::filesystem::path PathOfLocalFileUrl(std::string_view /*localFileUtf8*/,
+                                         std::string_view percentDecodedPathBytes) {
+    return std::filesystem::path(std::string(percentDecodedPathBytes));
 }
 
 #endif

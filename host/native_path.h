@@ -60,4 +60,11 @@ bool IsDeviceName(const NativeString& name);
 // True when folder names that IsDeviceName accepts cannot be used here (Windows).
 bool HasDeviceNames();
 
+// The local file that a file URL names. Windows takes localFileUtf8 (the file's path as text)
+// with native separators; POSIX takes percentDecodedPathBytes (the URL's path, percent escapes
+// turned back into bytes) as they are, so a file name that is no UTF-8, such as a Shift_JIS name
+// unpacked from an archive, keeps its bytes and still names its file.
+std::filesystem::path PathOfLocalFileUrl(std::string_view localFileUtf8,
+                                         std::string_view percentDecodedPathBytes);
+
 }  // namespace host

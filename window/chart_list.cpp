@@ -2,10 +2,8 @@
 
 #include <QCollator>
 #include <QCollatorSortKey>
-#include <QDir>
 #include <QDragMoveEvent>
 #include <QDropEvent>
-#include <QFile>
 #include <QKeyEvent>
 #include <QLocale>
 #include <QMimeData>
@@ -16,9 +14,11 @@
 #include <algorithm>
 #include <exception>
 #include <numeric>
+#include <string_view>
 #include <utility>
 
 #include "host/cp932.h"
+#include "host/native_path.h"
 #include "window/failure_message.h"
 
 namespace window {
@@ -40,31 +40,18 @@ int CharBytes(char32_t codePoint) {
     return host::Cp932CharWidth(codePoint);
 }
 
-// A path as text in the form the file system takes.
-std::filesystem::path ToNativePath(const QString& path) {
-#ifdef _WIN32
-    return std::filesystem::path(path.toStdWString());
-#else
-    return std::filesystem::path(QFile::encodeName(path).toStdString());
-#endif
-}
-
-// An entry's native path as item data: the text shows the path, but only the native form is
-// sure to name the file when its name is no valid text.
+// An entry's native path as item data: its bytes as host::PathBytes gives them. The text shows
+// the path, but only these bytes are sure to name the file when its name is no valid text.
 QVariant NativeData(const std::filesystem::path& path) {
-#ifdef _WIN32
-    return QString::fromStdWString(path.native());
-#else
-    return QByteArray::fromStdString(path.native());
-#endif
+    return QByteArray::fromStdString(host::PathBytes(path));
 }
 
 std::filesystem::path NativeOf(const QListWidgetItem& item) {
-#ifdef _WIN32
-    return std::filesystem::path(item.data(kNativeRole).toString().toStdWString());
-#else
-    return std::filesystem::path(item.data(kNativeRole).toByteArray().toStdString());
-#endif
+    const QByteArray bytes = item.data(kNativeRole).toByteArray();
+    // The bytes were written by NativeData and always read back; an empty path names no file.
+    return host::PathFromBytes(
+               std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())))
+        .value_or(std::filesystem::path());
 }
 
 // An entry as the batch takes it.
@@ -180,25 +167,20 @@ std::vector<std::size_t> SortedOrder(const std::vector<QString>& texts, const QC
 }
 
 std::filesystem::path NativePathOfUrl(const QUrl& url) {
-#ifdef _WIN32
-    return ToNativePath(QDir::toNativeSeparators(url.toLocalFile()));
-#else
-    // A URL with a host names a file on another machine's share: Qt's own form ("//host/path").
+    // The path as the URL spells it, with the host of a file on another machine's share in
+    // front ("//host/path", the form QUrl::toLocalFile gives); percent escapes become bytes.
+    QByteArray encoded = url.path(QUrl::FullyEncoded).toLatin1();
     if (!url.host().isEmpty()) {
-        return ToNativePath(url.toLocalFile());
+        encoded.prepend(QByteArrayLiteral("//") + url.host(QUrl::FullyEncoded).toLatin1());
     }
-    const QByteArray bytes =
-        QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
-    return std::filesystem::path(bytes.toStdString());
-#endif
+    const QByteArray bytes = QByteArray::fromPercentEncoding(encoded);
+    return host::PathOfLocalFileUrl(
+        url.toLocalFile().toStdString(),
+        std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
 }
 
 QString FromNativePath(const std::filesystem::path& path) {
-#ifdef _WIN32
-    return QString::fromStdWString(path.native());
-#else
-    return QFile::decodeName(QByteArray::fromStdString(path.native()));
-#endif
+    return QString::fromStdString(host::PathBytes(path));
 }
 
 ChartList::ChartList(QWidget* parent) : QListWidget(parent), collator_(QLocale()) {

@@ -21,6 +21,22 @@ namespace {
 // Failed entries named one by one before the rest are only counted.
 constexpr int kNamedFailures = 10;
 
+// Why a folder could not be given its old name, in the window's language.
+QString RenameErrorText(const host::RenameResult& result) {
+    switch (result.error) {
+        case host::RenameError::None:
+            break;
+        case host::RenameError::TargetExists:
+            return window::ReasonText(renaming::Reason::TargetExists);
+        case host::RenameError::SourceMissing:
+            return window::ReasonText(renaming::Reason::SourceMissing);
+        case host::RenameError::Unsupported:
+            return window::ReasonText(renaming::Reason::Unsupported);
+        case host::RenameError::System:
+            break;
+    }
+    return window::ReasonText(renaming::Reason::SystemError, result.systemMessage);
+}
 
 // The text broken into lines no wider than width pixels in font, at word boundaries where there
 // are any and anywhere else (long paths, Japanese text).
@@ -106,7 +122,8 @@ QString ReasonText(renaming::Reason reason, const std::string& systemMessage) {
     return QStringLiteral("不明なエラー");
 }
 
-QString CompletionText(const renaming::BatchReport& report, const QStringList& listed) {
+QString CompletionText(const renaming::BatchReport& report, const QStringList& listed,
+                       bool logFailed) {
     if (!report.HasFailures()) {
         return CompletionLine();
     }
@@ -133,14 +150,27 @@ QString CompletionText(const renaming::BatchReport& report, const QStringList& l
 
     // A walk that stopped did not finish: it must not say it did.
     QStringList lines;
-    if (report.completed()) {
-        lines << CompletionLine() << QString();
-    } else {
-        const QString why = QString::fromStdString(report.stopMessage);
-        lines.append(
-            why.isEmpty()
-                ? QStringLiteral("予期しないエラーのため途中で中止しました")
-                : QStringLiteral("予期しないエラーのため途中で中止しました（%1）").arg(why));
+    const QString why = QString::fromStdString(report.stopMessage);
+    switch (report.stop) {
+        case renaming::Stop::None:
+            lines << CompletionLine() << QString();
+            break;
+        case renaming::Stop::Requested:
+            lines.append(QStringLiteral("途中で中止しました"));
+            break;
+        case renaming::Stop::Error:
+            if (logFailed) {
+                lines.append(
+                    QStringLiteral("ログを書き込めないため途中で中止しました（%1）").arg(why));
+            } else if (why.isEmpty()) {
+                lines.append(QStringLiteral("予期しないエラーのため途中で中止しました"));
+            } else {
+                lines.append(
+                    QStringLiteral("予期しないエラーのため途中で中止しました（%1）").arg(why));
+            }
+            break;
+    }
+    if (!report.completed()) {
         const qsizetype untouched = listed.size() - static_cast<qsizetype>(report.entries.size());
         if (untouched > 0) {
             lines.append(QStringLiteral("残りの%1件は処理していません").arg(untouched));
@@ -155,7 +185,38 @@ QString CompletionText(const renaming::BatchReport& report, const QStringList& l
     return lines.join(QLatin1Char('\n'));
 }
 
-CompletionMessage::CompletionMessage(const QString& text, QWidget* parent) : QDialog(parent) {
+QString UndoText(const renaming::UndoReport& report) {
+    int restored = 0;
+    int failed = 0;
+    QStringList failures;
+    for (const renaming::UndoResult& result : report.results) {
+        if (result.outcome == renaming::UndoOutcome::Restored) {
+            ++restored;
+        }
+        if (result.outcome != renaming::UndoOutcome::Failed) {
+            continue;
+        }
+        ++failed;
+        if (failures.size() < kNamedFailures) {
+            failures.append(QStringLiteral("%1: %2").arg(FromNativePath(result.rename->target),
+                                                         RenameErrorText(result.renameResult)));
+        }
+    }
+    QStringList lines;
+    lines << (failed == 0 ? QStringLiteral("フォルダ名を元に戻しました")
+                          : QStringLiteral("元に戻せなかったフォルダがあります"))
+          << QString();
+    lines.append(QStringLiteral("元に戻したフォルダ: %1件").arg(restored));
+    lines.append(QStringLiteral("元に戻せなかったフォルダ: %1件").arg(failed));
+    lines.append(failures);
+    if (failed > kNamedFailures) {
+        lines.append(QStringLiteral("ほか%1件").arg(failed - kNamedFailures));
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+CompletionMessage::CompletionMessage(const QString& text, QWidget* parent, bool offerUndo)
+    : QDialog(parent) {
     setObjectName(QStringLiteral("completionMessage"));
     setWindowTitle(QStringLiteral("BMS Folder Renamer"));
     if (parent != nullptr) {
@@ -180,6 +241,14 @@ CompletionMessage::CompletionMessage(const QString& text, QWidget* parent) : QDi
     buttonRow->setObjectName(QStringLiteral("buttonRow"));
     buttonRow->addStretch();
     buttonRow->addWidget(okButton);
+    if (offerUndo) {
+        undoButton = new QPushButton(QStringLiteral("元に戻す"), this);
+        undoButton->setObjectName(QStringLiteral("undoButton"));
+        // Never the default, not even while it has the focus: Enter always means OK.
+        undoButton->setAutoDefault(false);
+        connect(undoButton, &QPushButton::clicked, this, &CompletionMessage::ChooseUndo);
+        buttonRow->addWidget(undoButton);
+    }
 
     auto* layout = new QVBoxLayout(this);
     layout->setObjectName(QStringLiteral("messageLayout"));
@@ -189,6 +258,10 @@ CompletionMessage::CompletionMessage(const QString& text, QWidget* parent) : QDi
     layout->addLayout(buttonRow);
 
     okButton->setFocus();
+}
+
+void CompletionMessage::ChooseUndo() {
+    done(kUndo);
 }
 
 void CompletionMessage::keyPressEvent(QKeyEvent* event) {

@@ -1,20 +1,38 @@
 #include "window/main_window.h"
 
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDateTime>
+#include <QDropEvent>
+#include <QElapsedTimer>
 #include <QFont>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QShowEvent>
 #include <QStringList>
+#include <QTimer>
+#include <algorithm>
+#include <climits>
 #include <cstddef>
+#include <istream>
+#include <optional>
+#include <stdexcept>
 #include <string>
+#include <system_error>
+#include <utility>
 
-#include "host/cp932.h"
 #include "host/file_system.h"
+#include "host/input_file.h"
+#include "host/native_path.h"
 #include "naming/folder_name.h"
+#include "renaming/undo.h"
+#include "window/batch_log.h"
 #include "window/bevel_label.h"
 #include "window/chart_list.h"
 #include "window/completion_message.h"
@@ -67,21 +85,16 @@ QFont WindowFont() {
     return font;
 }
 
-// Marks the window title when an entry of the batch could not be read, as soon as it is done.
-class TitleReporter : public renaming::Reporter {
-  public:
-    explicit TitleReporter(QWidget& window) : window_(window) {}
-
-    void EntryDone(std::size_t /*index*/, std::size_t /*count*/,
-                   const renaming::EntryReport& entry) override {
-        if (entry.outcome == renaming::Outcome::ReadFailure) {
-            window_.setWindowTitle(ReadFailureTitle());
-        }
-    }
-
-  private:
-    QWidget& window_;
-};
+// True when the preview of plan marks the window title: the chart could not be read, is no file
+// or names no file, holds no chart header, or its path was cut short (so it names something other
+// than what was dropped).
+bool IsReadFailure(const renaming::EntryReport& plan) {
+    return plan.outcome == renaming::Outcome::ReadFailure ||
+           plan.outcome == renaming::Outcome::Skipped ||
+           (plan.outcome == renaming::Outcome::Refused &&
+            (plan.reason == renaming::Reason::PathCut ||
+             plan.reason == renaming::Reason::NoChartHeader));
+}
 
 QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text) {
     auto* label = new QLabel(text, parent);
@@ -105,7 +118,39 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const QString& text) 
     return button;
 }
 
+// Runs longer than this before their progress shows, in milliseconds.
+constexpr int kProgressDelay = 500;
+// The least time between two updates of the progress, in milliseconds.
+constexpr qint64 kProgressInterval = 40;
+
+// The time a batch starts, as its log is named: "2026-12-11_17-05-03".
+std::string LogStamp() {
+    return QDateTime::currentDateTime()
+        .toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss"))
+        .toStdString();
+}
+
+// A folder the batch renamed.
+bool WasRenamed(const renaming::EntryReport& entry) {
+    return entry.outcome == renaming::Outcome::Renamed;
+}
+
 }  // namespace
+
+// What a batch run gives back to the window.
+struct BatchRun {
+    QStringList listed;  // the list's texts when the batch started
+    renaming::BatchReport report;
+    std::filesystem::path log;  // empty when no log was kept
+    bool logFailed = false;
+    int renamed = 0;
+};
+
+// What an undo gives back to the window.
+struct UndoRun {
+    renaming::UndoLog log;  // the results point into it
+    renaming::UndoReport report;
+};
 
 MainWindow::MainWindow(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -113,6 +158,14 @@ MainWindow::MainWindow(QWidget* parent)
                           Qt::WindowCloseButtonHint) {
     CreateWidgets();
     AcceptFileDrops();
+    progressTimer_ = new QTimer(this);
+    progressTimer_->setObjectName(QStringLiteral("progressTimer"));
+    progressTimer_->setSingleShot(true);
+    connect(progressTimer_, &QTimer::timeout, this, &MainWindow::ShowProgress);
+}
+
+MainWindow::~MainWindow() {
+    StopWorkAndWait();
 }
 
 void MainWindow::CreateWidgets() {
@@ -141,7 +194,8 @@ void MainWindow::CreateWidgets() {
     formatLabel = MakeLabel(leftPanel, "formatLabel", QStringLiteral("書式"));
     templateEdit = new QLineEdit(leftPanel);
     templateEdit->setObjectName(QStringLiteral("templateEdit"));
-    templateEdit->setText(QStringLiteral("1 [2] 3 - 5"));
+    templateEdit->setText(QString::fromUtf8(
+        naming::kDefaultTemplate.data(), static_cast<qsizetype>(naming::kDefaultTemplate.size())));
     previewHeadingLabel =
         MakeLabel(leftPanel, "previewHeadingLabel", QStringLiteral("変更後イメージ"));
     versionLabel = MakeLabel(leftPanel, "versionLabel", QStringLiteral("BFR version " BFR_VERSION));
@@ -252,12 +306,27 @@ void MainWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
 }
 
+void MainWindow::closeEvent(QCloseEvent* event) {
+    if (worker_ != nullptr) {
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
+}
+
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
         case QEvent::DragEnter:
         case QEvent::DragMove:
         case QEvent::DragLeave:
         case QEvent::Drop:
+            // While a batch or an undo runs the list stays as it is: no drop is taken.
+            if (worker_ != nullptr) {
+                if (event->type() != QEvent::DragLeave) {
+                    static_cast<QDropEvent*>(event)->ignore();
+                }
+                return true;
+            }
             chartList->TakeDragEvent(event);
             return true;
         case QEvent::KeyPress:
@@ -297,52 +366,247 @@ void MainWindow::UpdatePreview() {
     if (!entry) {
         return;
     }
-    // A cut path names something other than what was dropped: it is never read.
-    if (entry->cut) {
-        SetReadFailureTitle();
-        previewLabel->clear();
-        return;
-    }
-    std::optional<QString> name;
+    renaming::EntryReport plan;
     try {
-        name = FolderNameFor(entry->chart, templateEdit->text());
+        plan = PlanFor(*entry, templateEdit->text());
     } catch (const std::exception& error) {
         previewLabel->clear();
+        previewLabel->setToolTip(QString());
         ShowFailure(this, QStringLiteral("変更後のフォルダ名を作れませんでした"),
                     QString::fromUtf8(error.what()));
         return;
     }
-    if (!name) {
-        SetReadFailureTitle();
-        previewLabel->clear();
+    previewLabel->setToolTip(QString());
+    if (!plan.target.empty()) {
+        // Renamed, unchanged, or a name another folder already has: the name is shown all the
+        // same, as the folder would be named.
+        previewLabel->setText(QString::fromStdString(host::PathBytes(plan.target.filename())));
         return;
     }
-    previewLabel->setText(*name);
+    previewLabel->clear();
+    if (IsReadFailure(plan)) {
+        SetReadFailureTitle();
+    } else if (plan.outcome == renaming::Outcome::Refused) {
+        // A name the batch would refuse is never shown; the reason is, on the empty preview.
+        previewLabel->setToolTip(ReasonText(plan.reason, plan.systemMessage));
+    }
 }
 
 void MainWindow::StartRename() {
-    renaming::BatchReport report;
-    QStringList listed;
-    try {
-        listed = chartList->Texts();
-        TitleReporter reporter(*this);
-        report = RenameChartFolders(chartList->Entries(), templateEdit->text(), reporter);
-    } catch (const std::exception& error) {
-        ShowFailure(this, QStringLiteral("フォルダ名の変更を実行できませんでした"),
-                    QString::fromUtf8(error.what()));
+    if (worker_ != nullptr) {
         return;
     }
-    ShowCompletionMessage(CompletionText(report, listed));
+    auto run = std::make_shared<BatchRun>();
+    try {
+        run->listed = chartList->Texts();
+        std::vector<renaming::ChartEntry> entries = chartList->Entries();
+        const qint64 total = static_cast<qint64>(entries.size());
+        auto work = [this, run, entries = std::move(entries), nameTemplate = templateEdit->text(),
+                     stamp = LogStamp()](WorkerThread& thread) {
+            BatchLog log(stamp);
+            BatchReporter reporter(log, thread);
+            try {
+                run->report = RenameChartFolders(entries, nameTemplate, reporter);
+            } catch (...) {
+                // Whatever was recorded stays: it may hold renames that happened.
+                log.Finish(true);
+                run->log = log.Path();
+                throw;
+            }
+            run->renamed = static_cast<int>(
+                std::count_if(run->report.entries.begin(), run->report.entries.end(), WasRenamed));
+            log.Finish(run->renamed > 0);
+            run->log = log.Path();
+            run->logFailed = log.Failed();
+        };
+        batchRun_ = run;
+        StartWork(std::move(work), &MainWindow::FinishRename,
+                  QStringLiteral("フォルダ名を変更しています（%1 / %2）"), total, true);
+    } catch (const std::exception& error) {
+        batchRun_.reset();
+        ShowFailure(this, QStringLiteral("フォルダ名の変更を実行できませんでした"),
+                    QString::fromUtf8(error.what()));
+    }
 }
 
-std::optional<QString> MainWindow::FolderNameFor(const std::filesystem::path& chart,
-                                                 const QString& nameTemplate) const {
-    const naming::FolderName name =
-        naming::MakeFolderName(chart, host::Utf8ToCp932(nameTemplate.toStdString()));
-    if (name.readFailed) {
-        return std::nullopt;
+void MainWindow::FinishRename() {
+    const std::unique_ptr<WorkerThread> worker = EndWork();
+    const std::shared_ptr<BatchRun> run = std::move(batchRun_);
+    if (worker == nullptr || run == nullptr) {
+        return;
     }
-    return QString::fromStdString(host::Cp932ToUtf8(name.name));
+    if (worker->Error()) {
+        ShowFailure(this, QStringLiteral("フォルダ名の変更を実行できませんでした"),
+                    QString::fromStdString(*worker->Error()));
+        return;
+    }
+    const bool offerUndo = run->renamed > 0 && !run->log.empty();
+    CompletionMessage message(CompletionText(run->report, run->listed, run->logFailed), this,
+                              offerUndo);
+    if (message.exec() == CompletionMessage::kUndo && offerUndo) {
+        StartUndo(run->log);
+    }
+}
+
+void MainWindow::StartUndo(const std::filesystem::path& log) {
+    auto run = std::make_shared<UndoRun>();
+    auto work = [run, log](WorkerThread& thread) {
+        const std::string name = host::PathBytes(log);
+        std::unique_ptr<host::InputFile> file;
+        try {
+            file = host::InputFile::Open(log);
+        } catch (const std::system_error& error) {
+            throw std::runtime_error("cannot read the log " + name + ": " + error.code().message());
+        }
+        std::istream in(file.get());
+        run->log = renaming::ReadUndoLog(in, name);
+        const std::size_t total = run->log.renames.size();
+        std::size_t done = 0;
+        run->report =
+            renaming::UndoRenames(run->log, host::SystemFileSystem(),
+                                  [&thread, &done, total](const renaming::UndoResult& /*result*/) {
+                                      thread.Advance(++done, total);
+                                  });
+    };
+    try {
+        undoRun_ = run;
+        StartWork(std::move(work), &MainWindow::FinishUndo,
+                  QStringLiteral("フォルダ名を元に戻しています（%1 / %2）"), 0, false);
+    } catch (const std::exception& error) {
+        undoRun_.reset();
+        ShowFailure(this, QStringLiteral("フォルダ名を元に戻せませんでした"),
+                    QString::fromUtf8(error.what()));
+    }
+}
+
+void MainWindow::FinishUndo() {
+    const std::unique_ptr<WorkerThread> worker = EndWork();
+    const std::shared_ptr<UndoRun> run = std::move(undoRun_);
+    if (worker == nullptr || run == nullptr) {
+        return;
+    }
+    if (worker->Error()) {
+        ShowFailure(this, QStringLiteral("フォルダ名を元に戻せませんでした"),
+                    QString::fromStdString(*worker->Error()));
+        return;
+    }
+    CompletionMessage message(UndoText(run->report), this);
+    message.setObjectName(QStringLiteral("undoMessage"));
+    message.exec();
+}
+
+void MainWindow::StartWork(WorkerThread::Work work, void (MainWindow::*finish)(),
+                           const QString& label, qint64 total, bool cancellable) {
+    auto worker = std::make_unique<WorkerThread>(std::move(work), this);
+    worker->setObjectName(QStringLiteral("workerThread"));
+    connect(worker.get(), &WorkerThread::Progressed, this, &MainWindow::ShowProgress);
+    connect(worker.get(), &WorkerThread::ChartUnreadable, this, &MainWindow::SetReadFailureTitle);
+    connect(worker.get(), &QThread::finished, this, finish);
+
+    // Shown only when the work lasts; window modal, so the window waits behind it.
+    progressLabel_ = label;
+    progressShown_.invalidate();
+    progressDialog = new QProgressDialog(this);
+    progressDialog->setObjectName(QStringLiteral("progressDialog"));
+    progressDialog->setWindowTitle(QStringLiteral("BMS Folder Renamer"));
+    progressDialog->setWindowModality(Qt::WindowModal);
+    progressDialog->setAutoClose(false);
+    progressDialog->setAutoReset(false);
+    auto* text = new QLabel(progressDialog);
+    text->setObjectName(QStringLiteral("progressText"));
+    text->setTextFormat(Qt::PlainText);
+    progressDialog->setLabel(text);
+    progressBar = new QProgressBar(progressDialog);
+    progressBar->setObjectName(QStringLiteral("progressBar"));
+    progressDialog->setBar(progressBar);
+    if (cancellable) {
+        auto* cancel = new QPushButton(QStringLiteral("キャンセル"), progressDialog);
+        cancel->setObjectName(QStringLiteral("cancelButton"));
+        progressDialog->setCancelButton(cancel);
+        connect(progressDialog, &QProgressDialog::canceled, this, &MainWindow::CancelWork);
+    } else {
+        progressDialog->setCancelButton(nullptr);
+    }
+    progressDialog->setRange(0, static_cast<int>(std::clamp<qint64>(total, 0, INT_MAX)));
+    progressDialog->setLabelText(label.arg(0).arg(total));
+    progressDialog->setMinimumDuration(kProgressDelay);
+    // Starts the dialog's clock: it shows once the delay is over. Later progress goes to the bar.
+    progressDialog->setValue(0);
+
+    // The buttons wait; the focus comes back where it was once the work is done.
+    focusBeforeWork_ = QApplication::focusWidget();
+    startButton->setEnabled(false);
+    clearButton->setEnabled(false);
+    worker_ = worker.release();
+    worker_->start();
+}
+
+std::unique_ptr<WorkerThread> MainWindow::EndWork() {
+    std::unique_ptr<WorkerThread> worker(worker_);
+    worker_ = nullptr;
+    if (worker != nullptr) {
+        worker->wait();
+    }
+    progressTimer_->stop();
+    if (progressDialog != nullptr) {
+        // Deleted later: this may run inside one of the dialog's own signals.
+        progressDialog->disconnect(this);
+        progressDialog->hide();
+        progressDialog->deleteLater();
+        progressDialog = nullptr;
+        progressBar = nullptr;
+    }
+    startButton->setEnabled(true);
+    clearButton->setEnabled(true);
+    if (focusBeforeWork_ != nullptr && focusBeforeWork_->isEnabled()) {
+        focusBeforeWork_->setFocus();
+    }
+    focusBeforeWork_ = nullptr;
+    return worker;
+}
+
+void MainWindow::ShowProgress() {
+    if (worker_ == nullptr || progressDialog == nullptr || progressDialog->wasCanceled()) {
+        return;
+    }
+    // At most one update per interval: a fast walk would otherwise spend a core on laying out
+    // the label. The figures are taken when the update is made, so they are never stale.
+    if (progressShown_.isValid() && progressShown_.elapsed() < kProgressInterval) {
+        if (!progressTimer_->isActive()) {
+            progressTimer_->start(static_cast<int>(kProgressInterval - progressShown_.elapsed()));
+        }
+        return;
+    }
+    progressShown_.start();
+    const auto [done, total] = worker_->TakeProgress();
+    // The bar and the label are set directly: the dialog's own setValue lets events in while a
+    // modal dialog shows, and the next progress could then arrive inside it, over and over.
+    progressDialog->setLabelText(progressLabel_.arg(done).arg(total));
+    progressBar->setMaximum(static_cast<int>(std::min<std::size_t>(total, INT_MAX)));
+    progressBar->setValue(static_cast<int>(std::min<std::size_t>(done, INT_MAX)));
+}
+
+void MainWindow::CancelWork() {
+    if (worker_ != nullptr) {
+        worker_->RequestStop();
+    }
+    // The entry under way is finished first, which on a slow disk can be seen.
+    if (progressDialog != nullptr) {
+        progressDialog->setLabelText(QStringLiteral("中止しています…"));
+    }
+}
+
+void MainWindow::StopWorkAndWait() {
+    if (worker_ != nullptr) {
+        worker_->RequestStop();
+        worker_->wait();
+    }
+}
+
+renaming::EntryReport MainWindow::PlanFor(const renaming::ChartEntry& entry,
+                                          const QString& nameTemplate) const {
+    return renaming::PlanEntry(entry, renaming::MakeNameTemplate(nameTemplate.toStdString()),
+                               host::SystemFileSystem());
 }
 
 renaming::BatchReport MainWindow::RenameChartFolders(
@@ -354,11 +618,6 @@ renaming::BatchReport MainWindow::RenameChartFolders(
 
 void MainWindow::SetReadFailureTitle() {
     setWindowTitle(ReadFailureTitle());
-}
-
-void MainWindow::ShowCompletionMessage(const QString& text) {
-    CompletionMessage message(text, this);
-    message.exec();
 }
 
 }  // namespace window

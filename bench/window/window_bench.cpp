@@ -1,22 +1,32 @@
-// Speed of the window's two hot paths: a large drop, listed in order, and a keystroke in the
-// template box recomputing the preview of a local chart.
+// Speed of the window's hot paths: a large drop, listed in order, a keystroke in the template box
+// recomputing the preview of a local chart, and a batch rename of 10,000 folders with its undo,
+// as the user runs them from the window.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMimeData>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QUrl>
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "host/cp932.h"
 #include "window/chart_list.h"
@@ -128,6 +138,118 @@ void BM_TemplateKeystroke(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_TemplateKeystroke)->Unit(benchmark::kMicrosecond);
+
+// A chart as a library holds it: the header first, then a body of definitions.
+std::string LibraryChart(int index) {
+    std::string text = "#PLAYER 1\r\n#ARTIST Artist\r\n#GENRE Genre\r\n#TITLE Title " +
+                       std::to_string(index) + "\r\n#PLAYLEVEL 3\r\n#BPM 150\r\n";
+    for (int wav = 1; wav < 100; ++wav) {
+        text += "#WAV" + std::to_string(wav) + " sound" + std::to_string(wav) + ".wav\r\n";
+    }
+    return text;
+}
+
+// Answers the completion message with 元に戻す and the undo message with OK, noting when each
+// showed and whether the progress of the batch showed before it.
+class BatchAnswerer : public QObject {
+  public:
+    BatchAnswerer() {
+        connect(&timer_, &QTimer::timeout, this, &BatchAnswerer::Poll);
+        timer_.start(1);
+    }
+
+    qint64 batchDone = -1;  // ms from start to the completion message
+    qint64 undoDone = -1;   // ms from start to the undo message
+    bool progressShown = false;
+    QElapsedTimer clock;
+    QEventLoop loop;
+
+  private:
+    void Poll() {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal == nullptr || !modal->isVisible()) {
+            return;
+        }
+        if (qobject_cast<QProgressDialog*>(modal) != nullptr) {
+            progressShown = true;
+            return;
+        }
+        auto* dialog = qobject_cast<QDialog*>(modal);
+        if (dialog == nullptr) {
+            return;
+        }
+        if (dialog->objectName() == QStringLiteral("completionMessage") && batchDone < 0) {
+            batchDone = clock.elapsed();
+            if (auto* undo = dialog->findChild<QPushButton*>(QStringLiteral("undoButton"))) {
+                undo->click();
+            } else {
+                dialog->accept();
+                loop.quit();
+            }
+        } else if (dialog->objectName() == QStringLiteral("undoMessage")) {
+            undoDone = clock.elapsed();
+            dialog->accept();
+            loop.quit();
+        }
+    }
+
+    QTimer timer_;
+};
+
+// A click on the start button with range(0) charts listed, each in its own folder, until the
+// completion message shows (the figure), then 元に戻す until the undo message shows (the
+// undo_ms counter), which puts the tree back for the next round. The log goes to a state folder
+// of the benchmark's own.
+void BM_RenameBatch(benchmark::State& state) {
+    QTemporaryDir dir;
+    QTemporaryDir stateHome;
+    qputenv("XDG_STATE_HOME", QFile::encodeName(stateHome.path()));
+    const int count = static_cast<int>(state.range(0));
+    std::vector<std::filesystem::path> charts;
+    charts.reserve(static_cast<std::size_t>(count));
+    const std::filesystem::path root(QFile::encodeName(dir.path()).toStdString());
+    for (int i = 0; i < count; ++i) {
+        const std::filesystem::path folder = root / ("song" + std::to_string(i));
+        std::filesystem::create_directory(folder);
+        std::ofstream(folder / "chart.bms", std::ios::binary) << LibraryChart(i);
+        charts.push_back(folder / "chart.bms");
+    }
+
+    window::MainWindow form;
+    form.show();
+    List(form)->AddDroppedPaths(charts);
+    auto* start = form.findChild<QPushButton*>(QStringLiteral("startButton"));
+    QApplication::processEvents();
+
+    double undoTotal = 0;
+    int progressShown = 0;
+    for (auto _ : state) {
+        BatchAnswerer answerer;
+        answerer.clock.start();
+        start->click();
+        answerer.loop.exec();
+        if (answerer.batchDone < 0 || answerer.undoDone < 0 ||
+            !std::filesystem::exists(charts.front())) {
+            state.SkipWithError("the batch or its undo did not finish");
+            break;
+        }
+        state.SetIterationTime(static_cast<double>(answerer.batchDone) / 1000.0);
+        undoTotal += static_cast<double>(answerer.undoDone - answerer.batchDone);
+        progressShown += answerer.progressShown ? 1 : 0;
+        // The undo's thread is done once the message shows; let the window settle.
+        QApplication::processEvents();
+    }
+    const double rounds =
+        static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
+    state.counters["undo_ms"] = undoTotal / rounds;
+    state.counters["progress_shown"] = progressShown / rounds;
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_RenameBatch)
+    ->Arg(10000)
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QDirIterator>
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
@@ -17,13 +18,20 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QProgressDialog>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollBar>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QUrl>
 #include <QtTest>
+#include <cstddef>
+#include <exception>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -31,7 +39,9 @@
 #include <vector>
 
 #include "host/cp932.h"
+#include "host/state_folder.h"
 #include "renaming/batch_rename.h"
+#include "renaming/undo.h"
 #include "window/chart_list.h"
 #include "window/completion_message.h"
 #include "window/main_window.h"
@@ -44,19 +54,25 @@ const QString kDone = u"フォルダ名の変更を終了しました"_s;
 const QString kFooName = u"Foo [Bar] Baz - ★★★☆☆☆"_s;
 
 // Closes every message that appears while it lives and keeps what each one said: the completion
-// message, found by its own object names, and any error box.
+// message and the undo message, found by their own object names, and any error box. The progress
+// of a batch is left alone.
 class MessageCloser : public QObject {
   public:
-    // How the completion message is closed: a click on OK, Enter, or Escape.
-    enum class Close { Click, Enter, Escape };
+    // How the completion message is closed: a click on OK, Enter, Escape, or a click on its undo
+    // button where it has one (OK where not).
+    enum class Close { Click, Enter, Escape, Undo };
 
     explicit MessageCloser(Close how = Close::Click) : how_(how) {
         connect(&timer_, &QTimer::timeout, this, &MessageCloser::Poll);
         timer_.start(10);
     }
 
-    // Per completion message: its text, title, buttons, whether OK was the default button, how
-    // far its centre was from the screen's, and how it ended.
+    // Called with each completion message before it is answered.
+    std::function<void()> beforeAnswer;
+
+    // Per completion message: its object name, text, title, buttons, whether OK was the default
+    // button, how far its centre was from the screen's, and how it ended.
+    QStringList names;
     QStringList texts;
     QStringList titles;
     QStringList buttons;
@@ -70,7 +86,7 @@ class MessageCloser : public QObject {
   private:
     void Poll() {
         QWidget* modal = QApplication::activeModalWidget();
-        if (modal == nullptr || !modal->isVisible()) {
+        if (modal == nullptr || !modal->isVisible() || qobject_cast<QProgressDialog*>(modal)) {
             return;
         }
         if (auto* box = qobject_cast<QMessageBox*>(modal)) {
@@ -80,7 +96,8 @@ class MessageCloser : public QObject {
             return;
         }
         auto* dialog = qobject_cast<QDialog*>(modal);
-        if (dialog == nullptr || dialog->objectName() != u"completionMessage"_s) {
+        if (dialog == nullptr || (dialog->objectName() != u"completionMessage"_s &&
+                                  dialog->objectName() != u"undoMessage"_s)) {
             qWarning("an unknown modal window: %s", qPrintable(modal->objectName()));
             modal->close();
             return;
@@ -92,6 +109,10 @@ class MessageCloser : public QObject {
             dialog->reject();
             return;
         }
+        if (beforeAnswer) {
+            beforeAnswer();
+        }
+        names.append(dialog->objectName());
         texts.append(text->text());
         titles.append(dialog->windowTitle());
         for (const QPushButton* button : dialog->findChildren<QPushButton*>()) {
@@ -109,6 +130,13 @@ class MessageCloser : public QObject {
             case Close::Escape:
                 QTest::keyClick(dialog, Qt::Key_Escape);
                 break;
+            case Close::Undo:
+                if (auto* undo = dialog->findChild<QPushButton*>(u"undoButton"_s)) {
+                    undo->click();
+                } else {
+                    ok->click();
+                }
+                break;
         }
         results.append(dialog->isVisible() ? -1 : dialog->result());
     }
@@ -121,15 +149,20 @@ class MessageCloser : public QObject {
 // be converted, the batch cannot run.
 class FailingWindow : public window::MainWindow {
   public:
+    ~FailingWindow() override { StopWorkAndWait(); }
+
     bool previewFails = false;
 
   private:
-    std::optional<QString> FolderNameFor(const std::filesystem::path& /*chart*/,
-                                         const QString& /*nameTemplate*/) const override {
+    renaming::EntryReport PlanFor(const renaming::ChartEntry& entry,
+                                  const QString& /*nameTemplate*/) const override {
         if (previewFails) {
             throw std::runtime_error("no code page 932 conversion");
         }
-        return u"a name"_s;
+        renaming::EntryReport plan;
+        plan.chart = entry.chart;
+        plan.target = std::filesystem::path("parent") / "a name";
+        return plan;
     }
 
     renaming::BatchReport RenameChartFolders(const std::vector<renaming::ChartEntry>& /*charts*/,
@@ -139,6 +172,54 @@ class FailingWindow : public window::MainWindow {
     }
 };
 
+// A window whose batch waits after entry gateAt until Open() is called, as a batch on a slow
+// disk would.
+class GatedWindow : public window::MainWindow {
+  public:
+    explicit GatedWindow(std::size_t gateAt) : gateAt_(gateAt) {}
+    ~GatedWindow() override {
+        Open();
+        StopWorkAndWait();
+    }
+
+    // Lets the batch go on.
+    void Open() { gate_.release(); }
+
+  private:
+    // Passes everything on, and waits after entry at.
+    class GateReporter : public renaming::Reporter {
+      public:
+        GateReporter(renaming::Reporter& inner, std::size_t at, QSemaphore& gate)
+            : inner_(inner), at_(at), gate_(gate) {}
+        bool StopRequested() override { return inner_.StopRequested(); }
+        void BeforeRename(std::size_t index, const renaming::EntryReport& plan) override {
+            inner_.BeforeRename(index, plan);
+        }
+        void EntryDone(std::size_t index, std::size_t count,
+                       const renaming::EntryReport& entry) override {
+            inner_.EntryDone(index, count, entry);
+            if (index == at_) {
+                gate_.acquire();
+            }
+        }
+
+      private:
+        renaming::Reporter& inner_;
+        std::size_t at_;
+        QSemaphore& gate_;
+    };
+
+    renaming::BatchReport RenameChartFolders(const std::vector<renaming::ChartEntry>& charts,
+                                             const QString& nameTemplate,
+                                             renaming::Reporter& reporter) const override {
+        GateReporter gated(reporter, gateAt_, gate_);
+        return MainWindow::RenameChartFolders(charts, nameTemplate, gated);
+    }
+
+    std::size_t gateAt_;
+    mutable QSemaphore gate_;
+};
+
 }  // namespace
 
 class WindowTest : public QObject {
@@ -146,6 +227,7 @@ class WindowTest : public QObject {
 
   private:
     std::unique_ptr<QTemporaryDir> dir_;
+    std::unique_ptr<QTemporaryDir> state_;
     std::unique_ptr<window::MainWindow> form_;
     // The window's widgets that the tests work with, found by their object names.
     window::ChartList* list_ = nullptr;
@@ -236,10 +318,57 @@ class WindowTest : public QObject {
         return form_->findChild<QWidget*>(name);
     }
 
+    // Every file and folder under the test's folder, relative to it, in order.
+    QStringList Tree() const {
+        QStringList entries;
+        QDirIterator it(dir_->path(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            entries.append(QDir(dir_->path()).relativeFilePath(it.next()));
+        }
+        entries.sort();
+        return entries;
+    }
+
+    // The logs in the test's state folder, by name.
+    QStringList Logs() const {
+        return QDir(state_->filePath(u"bms-folder-renamer"_s))
+            .entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    }
+
+    // The log's lines, without their line ends.
+    static QStringList LogLines(const QString& path) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            return {u"cannot open "_s + path};
+        }
+        QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+        if (!lines.isEmpty() && lines.last().isEmpty()) {
+            lines.removeLast();
+        }
+        return lines;
+    }
+
+    // The renames the log records, as ReadUndoLog reads them back: "old -> new", native paths.
+    static QStringList LoggedRenames(const QString& path) {
+        std::ifstream in(QFile::encodeName(path).toStdString(), std::ios::binary);
+        const renaming::UndoLog log = renaming::ReadUndoLog(in, "log");
+        QStringList renames;
+        for (const renaming::LoggedRename& rename : log.renames) {
+            renames.append(window::FromNativePath(rename.folder) + u" -> "_s +
+                           window::FromNativePath(rename.target));
+        }
+        return renames;
+    }
+
   private slots:
     void init() {
         dir_ = std::make_unique<QTemporaryDir>();
         QVERIFY(dir_->isValid());
+        // Logs go to a state folder of the test's own, never the user's.
+        state_ = std::make_unique<QTemporaryDir>();
+        QVERIFY(state_->isValid());
+        qputenv("XDG_STATE_HOME", QFile::encodeName(state_->path()));
         form_ = std::make_unique<window::MainWindow>();
         list_ = form_->findChild<window::ChartList*>(u"chartList"_s);
         template_ = form_->findChild<QLineEdit*>(u"templateEdit"_s);
@@ -261,6 +390,7 @@ class WindowTest : public QObject {
     void cleanup() {
         form_.reset();
         dir_.reset();
+        state_.reset();
     }
 
     void startsAsDrawn() {
@@ -512,6 +642,56 @@ class WindowTest : public QObject {
         QCOMPARE(preview_->text(), kFooName);
     }
 
+    void previewFollowsThePlan_data() {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("nameTemplate");
+        QTest::addColumn<QString>("existing");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<QString>("tooltip");
+        QTest::newRow("to be renamed")
+            << u"song"_s << u"Baz"_s << u"1 [2] 3 - 5"_s << QString() << kFooName << QString();
+        QTest::newRow("already so named")
+            << kFooName << u"Baz"_s << u"1 [2] 3 - 5"_s << QString() << kFooName << QString();
+        QTest::newRow("name another folder has")
+            << u"song"_s << u"Baz"_s << u"1 [2] 3 - 5"_s << kFooName << kFooName << QString();
+        QTest::newRow("refused: empty name")
+            << u"song"_s << u"Baz"_s << u"0"_s << QString() << QString() << u"新しい名前が空です"_s;
+        QTest::newRow("refused: dot name") << u"song"_s << u"Baz"_s << u".."_s << QString()
+                                           << QString() << u"新しい名前が「.」か「..」です"_s;
+        QTest::newRow("refused: control character from the chart")
+            << u"song"_s << u"a"_s + QChar(1) + u"b"_s << u"3"_s << QString() << QString()
+            << u"新しい名前に制御文字が含まれます"_s;
+        QTest::newRow("refused: too long") << u"song"_s << QString(300, QLatin1Char('a')) << u"3"_s
+                                           << QString() << QString() << u"新しい名前が長すぎます"_s;
+    }
+
+    // The preview shows what the batch would do: the name when there is one, nothing with the
+    // reason as its tooltip when the batch would refuse it; the title stays.
+    void previewFollowsThePlan() {
+        QFETCH(QString, folder);
+        QFETCH(QString, title);
+        QFETCH(QString, nameTemplate);
+        QFETCH(QString, existing);
+        QFETCH(QString, expected);
+        QFETCH(QString, tooltip);
+        const QString chart =
+            WriteChart(folder + u"/chart.bms"_s, "Foo", "Bar", title.toStdString());
+        if (!existing.isEmpty()) {
+            QVERIFY(QDir().mkpath(dir_->filePath(existing)));
+        }
+        template_->setText(nameTemplate);
+        QVERIFY(DropPaths({chart}));
+        ClickRow(0);
+        QCOMPARE(preview_->text(), expected);
+        QCOMPARE(preview_->toolTip(), tooltip);
+        QCOMPARE(form_->windowTitle(), u"ZEM'S BMSフォルダ名変更ユーティリティ"_s);
+        // A chart that can be named again takes the tooltip away.
+        template_->setText(u"1"_s);
+        QCOMPARE(preview_->text(), u"Foo"_s);
+        QCOMPARE(preview_->toolTip(), QString());
+    }
+
     void keyboardSelection() {
         const QString a = WriteChart(u"a/chart.bms"_s, "Alpha");
         const QString b = WriteChart(u"b/chart.bms"_s, "Beta");
@@ -609,7 +789,10 @@ class WindowTest : public QObject {
         MessageCloser closer;
         QTest::keyClick(widget, static_cast<Qt::Key>(key),
                         static_cast<Qt::KeyboardModifiers>(modifiers));
-        QCOMPARE(closer.texts, starts ? QStringList{kDone} : QStringList{});
+        // A batch that starts makes the start button wait at once.
+        QCOMPARE(start_->isEnabled(), !starts);
+        QTRY_COMPARE(closer.texts, starts ? QStringList{kDone} : QStringList{});
+        QTRY_VERIFY(start_->isEnabled());
         QCOMPARE(list_->count(), clears ? 0 : 1);
         QCOMPARE(template_->text(), templateBefore);
         QVERIFY(form_->isVisible());
@@ -626,7 +809,7 @@ class WindowTest : public QObject {
 
         MessageCloser closer;
         QTest::mouseClick(start_, Qt::LeftButton);
-        QCOMPARE(closer.texts, QStringList{kDone});
+        QTRY_COMPARE(closer.texts, QStringList{kDone});
         QVERIFY(QFileInfo::exists(path));
     }
 
@@ -676,7 +859,7 @@ class WindowTest : public QObject {
 
         MessageCloser closer;
         QTest::mouseClick(start_, Qt::LeftButton);
-        QCOMPARE(closer.texts.size(), 1);
+        QTRY_COMPARE(closer.texts.size(), 1);
         QVERIFY(closer.texts.first().startsWith(kDone + u"\n\n"_s));
         QVERIFY(closer.texts.first().contains(u"パスが長すぎます"_s));
         QVERIFY(QFileInfo::exists(chart));
@@ -703,7 +886,7 @@ class WindowTest : public QObject {
         QCOMPARE(preview_->text(), kFooName);
         MessageCloser closer;
         QTest::mouseClick(start_, Qt::LeftButton);
-        QCOMPARE(closer.texts, QStringList{kDone});
+        QTRY_COMPARE(closer.texts, QStringList{kDone});
         QVERIFY(!std::filesystem::exists(folder));
         QVERIFY(QFileInfo(dir_->filePath(kFooName + u"/chart.bms"_s)).isFile());
     }
@@ -727,9 +910,10 @@ class WindowTest : public QObject {
         {
             MessageCloser closer(static_cast<MessageCloser::Close>(closeHow));
             QTest::mouseClick(start_, Qt::LeftButton);
-            QCOMPARE(closer.texts, QStringList{kDone});
+            QTRY_COMPARE(closer.texts, QStringList{kDone});
             QCOMPARE(closer.titles, QStringList{u"BMS Folder Renamer"_s});
-            QCOMPARE(closer.buttons, QStringList{u"OK"_s});
+            // Folders were renamed: the batch can be undone at once.
+            QCOMPARE(closer.buttons, (QStringList{u"OK"_s, u"元に戻す"_s}));
             QCOMPARE(closer.okDefault, QList<bool>{true});
             QCOMPARE(closer.offCentre, QList<QPoint>{QPoint(0, 0)});
             // Escape presses OK too: every way of closing is an OK.
@@ -749,7 +933,8 @@ class WindowTest : public QObject {
         // A second start finds the old paths gone and skips them without a failure.
         MessageCloser again;
         QTest::mouseClick(start_, Qt::LeftButton);
-        QCOMPARE(again.texts, QStringList{kDone});
+        QTRY_COMPARE(again.texts, QStringList{kDone});
+        QCOMPARE(again.buttons, QStringList{u"OK"_s});
     }
 
     void startReportsFailures() {
@@ -760,7 +945,7 @@ class WindowTest : public QObject {
 
         MessageCloser closer;
         QTest::keyClick(template_, Qt::Key_Return);
-        QCOMPARE(closer.texts.size(), 1);
+        QTRY_COMPARE(closer.texts.size(), 1);
         const QString text = closer.texts.first();
         QVERIFY(text.startsWith(kDone + u"\n\n"_s));
 
@@ -815,7 +1000,7 @@ class WindowTest : public QObject {
             failing.previewFails = true;
             QTest::keyClick(edit, Qt::Key_4);
         }
-        QCOMPARE(closer.errors, QStringList{expected});
+        QTRY_COMPARE(closer.errors, QStringList{expected});
         QCOMPARE(closer.critical, QList<bool>{true});
         QCOMPARE(closer.texts, QStringList{});
         // A preview that cannot be made shows nothing rather than the last name.
@@ -824,21 +1009,257 @@ class WindowTest : public QObject {
         QVERIFY(QFileInfo::exists(chart));
     }
 
+    void startMarksUnreadableChart_data() {
+        QTest::addColumn<bool>("linkLoop");
+        QTest::newRow("no permission to read") << false;
+#ifndef Q_OS_WIN
+        QTest::newRow("a link to itself") << true;
+#endif
+    }
+
+    // A chart that cannot be read marks the title from the batch, as soon as it is met.
     void startMarksUnreadableChart() {
-        const QString chart = WriteChart(u"BMS/song1/chart.bms"_s);
-        QVERIFY(QFile::setPermissions(chart, QFileDevice::Permissions()));
-        if (QFile file(chart); file.open(QIODevice::ReadOnly)) {
-            QSKIP("file permissions do not stop this user from reading");
+        QFETCH(bool, linkLoop);
+        QString chart;
+        if (linkLoop) {
+            QVERIFY(QDir().mkpath(dir_->filePath(u"BMS/song1"_s)));
+            chart = PathOf(u"BMS/song1/chart.bms"_s);
+            std::filesystem::create_symlink("chart.bms", QFile::encodeName(chart).toStdString());
+        } else {
+            chart = WriteChart(u"BMS/song1/chart.bms"_s);
+            QVERIFY(QFile::setPermissions(chart, QFileDevice::Permissions()));
+            if (QFile file(chart); file.open(QIODevice::ReadOnly)) {
+                QSKIP("file permissions do not stop this user from reading");
+            }
         }
         QVERIFY(DropPaths({chart}));
 
         MessageCloser closer;
         QTest::mouseClick(start_, Qt::LeftButton);
-        QCOMPARE(closer.texts.size(), 1);
+        QTRY_COMPARE(closer.texts.size(), 1);
         QVERIFY(closer.texts.first().contains(u"読み込めません"_s));
         QCOMPARE(form_->windowTitle(), u"変換エラー"_s);
         QCOMPARE(preview_->text(), QString());
         QVERIFY(QFileInfo(dir_->filePath(u"BMS/song1"_s)).isDir());
+    }
+
+    void batchLog_data() {
+        QTest::addColumn<QStringList>("songs");
+        QTest::addColumn<QStringList>("outcomes");
+        QTest::addColumn<QStringList>("renames");
+        const QString gone = u"BMS/gone"_s;
+        QTest::newRow("two renamed, one skipped")
+            << QStringList{u"BMS/song1"_s, u"BMS/song2"_s}
+            << QStringList{u"skipped"_s, u"renamed"_s, u"renamed"_s}
+            << QStringList{u"BMS/song1 -> BMS/Artist1 [Bar] Baz - ★★★☆☆☆"_s,
+                           u"BMS/song2 -> BMS/Artist2 [Bar] Baz - ★★★☆☆☆"_s};
+        QTest::newRow("nothing renamed: no log") << QStringList{} << QStringList{} << QStringList{};
+    }
+
+    // A batch that renames a folder leaves a log in the command line's form in the state
+    // folder, one line for each entry, which the undo reads back; one that renames nothing
+    // leaves none.
+    void batchLog() {
+        QFETCH(QStringList, songs);
+        QFETCH(QStringList, outcomes);
+        QFETCH(QStringList, renames);
+        QStringList charts{PathOf(u"BMS/gone/chart.bms"_s)};
+        for (const QString& song : songs) {
+            charts.append(
+                WriteChart(song + u"/chart.bms"_s, "Artist" + song.right(1).toStdString()));
+        }
+        QVERIFY(DropPaths(charts));
+
+        MessageCloser closer;
+        QTest::mouseClick(start_, Qt::LeftButton);
+        QTRY_COMPARE(closer.texts, QStringList{kDone});
+        const QStringList logs = Logs();
+        if (songs.isEmpty()) {
+            QCOMPARE(logs, QStringList{});
+            QCOMPARE(closer.buttons, QStringList{u"OK"_s});
+            return;
+        }
+        QCOMPARE(logs.size(), 1);
+        QVERIFY2(QRegularExpression(u"^rename-\\d{4}-\\d\\d-\\d\\d_\\d\\d-\\d\\d-\\d\\d\\.log$"_s)
+                     .match(logs.first())
+                     .hasMatch(),
+                 qPrintable(logs.first()));
+        const QString log = state_->filePath(u"bms-folder-renamer/"_s + logs.first());
+        QStringList firstFields;
+        for (const QString& line : LogLines(log)) {
+            firstFields.append(line.section(QLatin1Char('\t'), 0, 0));
+            QCOMPARE(line.count(QLatin1Char('\t')), 4);
+        }
+        QCOMPARE(firstFields, outcomes);
+        QStringList expected;
+        for (const QString& rename : renames) {
+            const QStringList parts = rename.split(u" -> "_s);
+            expected.append(PathOf(parts[0]) + u" -> "_s + PathOf(parts[1]));
+        }
+        QCOMPARE(LoggedRenames(log), expected);
+    }
+
+    void undoRestoresTheTree_data() {
+        QTest::addColumn<bool>("oldNameTaken");
+        QTest::newRow("every folder back") << false;
+        QTest::newRow("an old name taken meanwhile") << true;
+    }
+
+    // 元に戻す undoes the batch at once from its log, as the command line's --undo does, and
+    // never replaces what took an old name meanwhile.
+    void undoRestoresTheTree() {
+        QFETCH(bool, oldNameTaken);
+        const QString one = WriteChart(u"BMS/song1/chart.bms"_s, "Artist1");
+        const QString two = WriteChart(u"BMS/song2/chart.bms"_s, "Artist2");
+        QVERIFY(DropPaths({one, two}));
+        const QStringList before = Tree();
+
+        MessageCloser closer(MessageCloser::Close::Undo);
+        const QString renamedOne = PathOf(u"BMS/Artist1 [Bar] Baz - ★★★☆☆☆"_s);
+        if (oldNameTaken) {
+            closer.beforeAnswer = [this] {
+                if (!QFileInfo::exists(PathOf(u"BMS/song1"_s))) {
+                    QDir().mkpath(PathOf(u"BMS/song1"_s));
+                }
+            };
+        }
+        QTest::mouseClick(start_, Qt::LeftButton);
+        QTRY_COMPARE(closer.names, (QStringList{u"completionMessage"_s, u"undoMessage"_s}));
+        QCOMPARE(closer.buttons, (QStringList{u"OK"_s, u"元に戻す"_s, u"OK"_s}));
+        QVERIFY(start_->isEnabled());
+        if (!oldNameTaken) {
+            QCOMPARE(closer.texts.last(),
+                     u"フォルダ名を元に戻しました\n\n元に戻したフォルダ: 2件\n"
+                     u"元に戻せなかったフォルダ: 0件"_s);
+            QCOMPARE(Tree(), before);
+            return;
+        }
+        QCOMPARE(QString(closer.texts.last()).remove(QLatin1Char('\n')),
+                 u"元に戻せなかったフォルダがあります元に戻したフォルダ: 1件"
+                 u"元に戻せなかったフォルダ: 1件"_s +
+                     renamedOne + u": 同じ名前のフォルダが既にあります"_s);
+        QVERIFY(QFileInfo::exists(two));
+        QVERIFY(QFileInfo(renamedOne + u"/chart.bms"_s).isFile());
+        QCOMPARE(QDir(PathOf(u"BMS/song1"_s)).isEmpty(), true);
+    }
+
+#ifndef Q_OS_WIN
+    // A log folder that cannot be made renames nothing, and the message says why.
+    void logFolderCannotBeMade() {
+        const QString file = PathOf(u"not-a-folder"_s);
+        QVERIFY(QFile(file).open(QIODevice::WriteOnly));
+        qputenv("XDG_STATE_HOME", QFile::encodeName(file));
+        const QString one = WriteChart(u"BMS/song1/chart.bms"_s, "Artist1");
+        const QString two = WriteChart(u"BMS/song2/chart.bms"_s, "Artist2");
+        QVERIFY(DropPaths({one, two}));
+        const QStringList before = Tree();
+
+        MessageCloser closer;
+        QTest::mouseClick(start_, Qt::LeftButton);
+        QTRY_COMPARE(closer.texts.size(), 1);
+        QCOMPARE(QString(closer.texts.first()).remove(QLatin1Char('\n')),
+                 u"ログを書き込めないため途中で中止しました（cannot create the log: cannot create "
+                 u"the folder "_s +
+                     file +
+                     u"/bms-folder-renamer: Not a directory）残りの2件は処理していません"
+                     u"変更したフォルダ: 0件変更できなかったフォルダ: 0件"_s);
+        QCOMPARE(closer.buttons, QStringList{u"OK"_s});
+        QCOMPARE(Tree(), before);
+    }
+
+    void stateFolder_data() {
+        QTest::addColumn<QString>("stateHome");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("XDG_STATE_HOME") << u"xdg"_s << u"xdg/bms-folder-renamer"_s;
+        QTest::newRow("missing folders made") << u"a/b/c/"_s << u"a/b/c/bms-folder-renamer"_s;
+        QTest::newRow("relative XDG_STATE_HOME ignored")
+            << u"relative"_s << u"home/.local/state/bms-folder-renamer"_s;
+        QTest::newRow("empty XDG_STATE_HOME ignored")
+            << QString() << u"home/.local/state/bms-folder-renamer"_s;
+    }
+
+    // Where the logs go on POSIX, made when missing and open to their owner only.
+    void stateFolder() {
+        QFETCH(QString, stateHome);
+        QFETCH(QString, expected);
+        const QByteArray home = qgetenv("HOME");
+        qputenv("HOME", QFile::encodeName(PathOf(u"home"_s)));
+        qputenv("XDG_STATE_HOME", stateHome == u"relative"_s || stateHome.isEmpty()
+                                      ? QFile::encodeName(stateHome)
+                                      : QFile::encodeName(PathOf(stateHome)));
+        std::filesystem::path folder;
+        try {
+            folder = host::StateFolder();
+        } catch (const std::exception& error) {
+            qputenv("HOME", home);
+            QFAIL(error.what());
+        }
+        qputenv("HOME", home);
+        QCOMPARE(window::FromNativePath(folder), PathOf(expected));
+        QVERIFY(QFileInfo(PathOf(expected)).isDir());
+        QCOMPARE(QFile::permissions(PathOf(expected)) & 0x0077, QFileDevice::Permissions());
+    }
+#endif
+
+    // Cancel stops the batch between two entries: the entries done stay done and logged, the rest
+    // are not touched. Meanwhile the window shows the progress and takes no second batch.
+    void cancelStopsBetweenEntries() {
+        GatedWindow gated(1);
+        gated.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&gated));
+        auto* list = gated.findChild<window::ChartList*>(u"chartList"_s);
+        auto* start = gated.findChild<QPushButton*>(u"startButton"_s);
+        auto* clear = gated.findChild<QPushButton*>(u"clearButton"_s);
+        auto* edit = gated.findChild<QLineEdit*>(u"templateEdit"_s);
+        QVERIFY(list != nullptr && start != nullptr && clear != nullptr && edit != nullptr);
+        QStringList charts;
+        for (int i = 0; i < 4; ++i) {
+            charts.append(
+                WriteChart(u"BMS/song%1/chart.bms"_s.arg(i), "Artist" + std::to_string(i)));
+        }
+        QVERIFY(Drop(list->viewport(),
+                     {QUrl::fromLocalFile(charts[0]), QUrl::fromLocalFile(charts[1]),
+                      QUrl::fromLocalFile(charts[2]), QUrl::fromLocalFile(charts[3])}));
+
+        MessageCloser closer;
+        QTest::mouseClick(start, Qt::LeftButton);
+        auto* progress = gated.findChild<QProgressDialog*>(u"progressDialog"_s);
+        QVERIFY(progress != nullptr);
+        QVERIFY(!progress->isVisible());
+        QVERIFY(!start->isEnabled());
+        QVERIFY(!clear->isEnabled());
+        auto* text = progress->findChild<QLabel*>(u"progressText"_s);
+        QVERIFY(text != nullptr);
+        QTRY_COMPARE(text->text(), u"フォルダ名を変更しています（2 / 4）"_s);
+
+        // The batch waits after its second entry: Enter starts no other, a drop is not taken.
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_Return);
+        QVERIFY(!Drop(list->viewport(), {QUrl::fromLocalFile(PathOf(u"other.bms"_s))}));
+        QCOMPARE(list->count(), 4);
+        // The progress shows once the batch has lasted half a second.
+        QTRY_VERIFY(progress->isVisible());
+
+        auto* cancel = progress->findChild<QPushButton*>(u"cancelButton"_s);
+        QVERIFY(cancel != nullptr);
+        QCOMPARE(cancel->text(), u"キャンセル"_s);
+        cancel->click();
+        QCOMPARE(text->text(), u"中止しています…"_s);
+        gated.Open();
+        QTRY_COMPARE(closer.texts.size(), 1);
+        QCOMPARE(closer.texts.first(),
+                 u"途中で中止しました\n残りの2件は処理していません\n変更したフォルダ: 2件\n"
+                 u"変更できなかったフォルダ: 0件"_s);
+        QCOMPARE(closer.buttons, (QStringList{u"OK"_s, u"元に戻す"_s}));
+        QVERIFY(QFileInfo(PathOf(u"BMS/Artist0 [Bar] Baz - ★★★☆☆☆/chart.bms"_s)).isFile());
+        QVERIFY(QFileInfo(PathOf(u"BMS/Artist1 [Bar] Baz - ★★★☆☆☆/chart.bms"_s)).isFile());
+        QVERIFY(QFileInfo(charts[2]).isFile());
+        QVERIFY(QFileInfo(charts[3]).isFile());
+        QCOMPARE(Logs().size(), 1);
+        QCOMPARE(LogLines(state_->filePath(u"bms-folder-renamer/"_s + Logs().first())).size(), 2);
+        QVERIFY(start->isEnabled());
+        QVERIFY(clear->isEnabled());
+        QCOMPARE(gated.windowTitle(), u"ZEM'S BMSフォルダ名変更ユーティリティ"_s);
     }
 
     void limitToCp932Bytes_data() {
