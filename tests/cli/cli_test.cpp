@@ -16,15 +16,18 @@
 #include "cli_support.h"
 #include "host/name_guard.h"
 #include "naming/folder_name.h"
+#include "tests/support/posix_only.h"
 
 namespace {
 
+using cli_test::Arguments;
 using cli_test::At;
 using cli_test::Chart;
 using cli_test::Listing;
 using cli_test::Result;
 using cli_test::RunInProcess;
 using cli_test::RunProgram;
+using cli_test::SlashLines;
 using cli_test::TempTree;
 namespace fs = std::filesystem;
 
@@ -70,7 +73,9 @@ class ArgumentTest : public testing::TestWithParam<ArgumentRow> {
     void SetUp() override {
         tree.Write("lib/a/x.bms", Chart("Song"));
         tree.Write("lib/b/y.bms", Chart("Tune"));
+#ifndef _WIN32
         fs::create_directory_symlink("a", tree.path() / "lib/link");
+#endif
         before = Listing(tree.path());
     }
 
@@ -80,6 +85,10 @@ class ArgumentTest : public testing::TestWithParam<ArgumentRow> {
 
 TEST_P(ArgumentTest, GivesStatusAndOutput) {
     const ArgumentRow& row = GetParam();
+#ifdef _WIN32
+    if (std::string_view(row.name) == "SymbolicLinkIsNotResolved")
+        GTEST_SKIP() << "mingw's libstdc++ makes no symbolic links";
+#endif
     std::vector<std::string> arguments;
     for (const std::string& argument : row.arguments)
         arguments.push_back(At(argument, tree.path()));
@@ -257,6 +266,7 @@ TEST_P(OutcomeTest, DryRunAgreesWithApplyAndUndoRestores) {
     EXPECT_EQ(Listing(tree.path()), before) << "--undo did not restore the tree";
 }
 
+#ifndef _WIN32
 bool Fifo(TempTree& tree, const char* relative) {
     fs::create_directories((tree.path() / relative).parent_path());
     return mkfifo((tree.path() / relative).c_str(), 0644) == 0;
@@ -268,6 +278,7 @@ bool Unreadable(TempTree& tree, const char* relative) {
     fs::permissions(chart, fs::perms::none);
     return access(chart.c_str(), R_OK) != 0;
 }
+#endif
 
 INSTANTIATE_TEST_SUITE_P(
     Cli, OutcomeTest,
@@ -293,7 +304,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "skipped\t@/lib/a\t\t\tnot a regular file\n",
                    0},
         OutcomeRow{"Fifo",
-                   [](TempTree& t) { return Fifo(t, "lib/a/p.bms"); },
+                   BFR_POSIX_ONLY([](TempTree&) { return false; },
+                                  [](TempTree& t) { return Fifo(t, "lib/a/p.bms"); }),
                    {"@/lib/a/p.bms"},
                    "skipped\t@/lib/a/p.bms\t\t\tnot a regular file\n",
                    0},
@@ -364,7 +376,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "refused\t@/lib/a/x.bms\t@/lib/a\t\tname is not valid code page 932\n",
                    1},
         OutcomeRow{"Unreadable",
-                   [](TempTree& t) { return Unreadable(t, "lib/a/x.bms"); },
+                   BFR_POSIX_ONLY([](TempTree&) { return false; },
+                                  [](TempTree& t) { return Unreadable(t, "lib/a/x.bms"); }),
                    {"-t", "3", "@/lib/a/x.bms"},
                    "read-error\t@/lib/a/x.bms\t@/lib/a\t\tchart cannot be read\n",
                    1},
@@ -377,17 +390,21 @@ INSTANTIATE_TEST_SUITE_P(
                        std::make_error_code(std::errc::filename_too_long).message() + "\n",
                    1},
         OutcomeRow{"ChartReachedThroughALink",
-                   [](TempTree& t) {
-                       t.Write("lib/a/x.bms", Chart("Song"));
-                       t.MakeFolder("lib/b");
-                       fs::create_symlink("../a/x.bms", t.path() / "lib/b/link.bms");
-                       return true;
-                   },
+                   BFR_POSIX_ONLY([](TempTree&) { return false; },
+                                  [](TempTree& t) {
+                                      t.Write("lib/a/x.bms", Chart("Song"));
+                                      t.MakeFolder("lib/b");
+                                      fs::create_symlink("../a/x.bms", t.path() / "lib/b/link.bms");
+                                      return true;
+                                  }),
                    {"-t", "3", "@/lib/b/link.bms"},
                    "renamed\t@/lib/b/link.bms\t@/lib/b\t@/lib/Song\t\n",
                    0},
         OutcomeRow{"ControlBytesInPathsAreEscaped",
-                   [](TempTree& t) { return !t.Write("lib/a\tb\\c/x.bms", Chart("S\\T")).empty(); },
+                   BFR_POSIX_ONLY([](TempTree&) { return false; },
+                                  [](TempTree& t) {
+                                      return !t.Write("lib/a\tb\\c/x.bms", Chart("S\\T")).empty();
+                                  }),
                    {"-t", "3", "@/lib/a\tb\\c/x.bms"},
                    "renamed\t@/lib/a\\tb\\\\c/x.bms\t@/lib/a\\tb\\\\c\t@/lib/S\xEF\xBF\xA5T\t\n",
                    0}),
@@ -429,10 +446,12 @@ class GeneratedTree {
         // Entries that change between the runs' steps or are no charts at all.
         Insert(tree_.path() / "lib/missing.bms");
         Insert(tree_.path() / "lib/f0");
+#ifndef _WIN32
         if (mkfifo((tree_.path() / "lib/pipe.bms").c_str(), 0644) == 0)
             Insert(tree_.path() / "lib/pipe.bms");
         fs::create_symlink("nowhere.bms", tree_.path() / "lib/dangling.bms");
         Insert(tree_.path() / "lib/dangling.bms");
+#endif
         Insert(list_[Pick(static_cast<int>(list_.size()))]);
         for (int n = 0; n < 3; ++n)
             Insert(NewPathOf(list_[Pick(static_cast<int>(list_.size()))]));
@@ -447,8 +466,12 @@ class GeneratedTree {
     }
 
   private:
-    int Pick(int below) { return static_cast<int>(random_() % static_cast<unsigned>(below)); }
-    void Add(const fs::path& path) { list_.push_back(path); }
+    int Pick(int below) {
+        return static_cast<int>(random_() % static_cast<unsigned>(below));
+    }
+    void Add(const fs::path& path) {
+        list_.push_back(path);
+    }
     void Insert(const fs::path& path) {
         list_.insert(list_.begin() + Pick(static_cast<int>(list_.size()) + 1), path);
     }
@@ -690,10 +713,11 @@ TEST(StopTest, WalkStoppedByAnUnexpectedErrorSaysSoAndFails) {
         std::istringstream in;
         std::ostringstream out;
         std::ostringstream err;
-        const int status = cli::Run({mode, "-t", "3", root + "/lib/a/x.bms", root + "/lib/b/y.bms"},
-                                    cli::Streams{in, out, err, false}, broken);
+        const int status =
+            cli::Run(Arguments({mode, "-t", "3", root + "/lib/a/x.bms", root + "/lib/b/y.bms"}),
+                     cli::Streams{in, out, err, false}, broken);
         EXPECT_EQ(status, 1) << mode;
-        EXPECT_EQ(out.str(), At(kSongA, tree.path())) << mode;
+        EXPECT_EQ(SlashLines(out.str()), At(kSongA, tree.path())) << mode;
         EXPECT_EQ(err.str(), "bms-folder-renamer-cli: stopped: the disk is gone\n") << mode;
     }
 }
@@ -730,7 +754,7 @@ TEST(StopTest, LogThatCannotBeWrittenStopsTheRenames) {
     std::istringstream in;
     std::ostringstream err;
     const int status =
-        cli::Run({"--apply", "-t", "3", root + "/lib/a/x.bms", root + "/lib/b/y.bms"},
+        cli::Run(Arguments({"--apply", "-t", "3", root + "/lib/a/x.bms", root + "/lib/b/y.bms"}),
                  cli::Streams{in, out, err, false});
     EXPECT_EQ(status, 1);
     EXPECT_EQ(err.str(), "bms-folder-renamer-cli: stopped: cannot write the output\n");

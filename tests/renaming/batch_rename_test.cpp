@@ -2,8 +2,10 @@
 // one cannot show (the file system root, failing renames, unexpected errors).
 #include "renaming/batch_rename.h"
 
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <sys/time.h>
+#endif
 
 #include <algorithm>
 #include <functional>
@@ -13,7 +15,9 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/hex.h"
+#include "tests/support/posix_only.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/utf8_path.h"
 
 namespace {
 
@@ -45,7 +49,7 @@ const std::string kFooChart = Chart("Foo", "Bar", "Baz", "3");
 std::vector<std::string> Tree(const fs::path& root) {
     std::vector<std::string> entries;
     for (const auto& entry : fs::recursive_directory_iterator(root)) {
-        std::string relative = entry.path().lexically_relative(root).string();
+        std::string relative = GenericUtf8(entry.path().lexically_relative(root));
         if (entry.is_directory() && !entry.is_symlink()) {
             relative += '/';
         }
@@ -92,6 +96,8 @@ class Walk : public testing::TestWithParam<WalkRow> {
 TEST_P(Walk, RenamesEachChartFolderOnce) {
     const WalkRow& row = GetParam();
     row.make(root_);
+    if (IsSkipped())
+        return;
     std::vector<ChartEntry> list;
     for (const std::string& chart : row.list) {
         list.push_back({root_ / chart});
@@ -187,41 +193,48 @@ INSTANTIATE_TEST_SUITE_P(
                 {kFooName + "/", kFooName + "/a.bms"}},
         // Listing a FIFO must neither block the walk nor rename its folder.
         WalkRow{"Fifo",
-                [](const TempFolder& t) {
-                    OneSong(t);
-                    t.MakeFolder("pipe");
-                    EXPECT_EQ(mkfifo((t / "pipe/a.bms").c_str(), 0600), 0);
-                },
+                BFR_POSIX_ONLY([](const TempFolder&) { GTEST_SKIP() << "FIFOs are POSIX"; },
+                               [](const TempFolder& t) {
+                                   OneSong(t);
+                                   t.MakeFolder("pipe");
+                                   EXPECT_EQ(mkfifo((t / "pipe/a.bms").c_str(), 0600), 0);
+                               }),
                 {"pipe/a.bms", "song/a.bms"},
                 std::string(kDefaultTemplate),
                 {{Outcome::Skipped, Reason::IsFolder}, {Outcome::Renamed, Reason::None}},
                 {kFooName + "/", kFooName + "/a.bms", "pipe/", "pipe/a.bms"}},
         WalkRow{"DanglingLink",
-                [](const TempFolder& t) {
-                    t.MakeFolder("song");
-                    fs::create_symlink(t / "nowhere.bms", t / "song/a.bms");
-                },
+                BFR_POSIX_ONLY(
+                    [](const TempFolder&) { GTEST_SKIP() << "mingw makes no symbolic links"; },
+                    [](const TempFolder& t) {
+                        t.MakeFolder("song");
+                        fs::create_symlink(t / "nowhere.bms", t / "song/a.bms");
+                    }),
                 {"song/a.bms"},
                 std::string(kDefaultTemplate),
                 {{Outcome::Skipped, Reason::IsFolder}},
                 {"song/", "song/a.bms"}},
         // The folder renamed is the one holding the link, not the one holding the chart.
         WalkRow{"ChartReachedThroughLink",
-                [](const TempFolder& t) {
-                    t.Write("store/real.bms", kFooChart);
-                    t.MakeFolder("song");
-                    fs::create_symlink(t / "store/real.bms", t / "song/a.bms");
-                },
+                BFR_POSIX_ONLY(
+                    [](const TempFolder&) { GTEST_SKIP() << "mingw makes no symbolic links"; },
+                    [](const TempFolder& t) {
+                        t.Write("store/real.bms", kFooChart);
+                        t.MakeFolder("song");
+                        fs::create_symlink(t / "store/real.bms", t / "song/a.bms");
+                    }),
                 {"song/a.bms"},
                 std::string(kDefaultTemplate),
                 {{Outcome::Renamed, Reason::None}},
                 {kFooName + "/", kFooName + "/a.bms", "store/", "store/real.bms"}},
         WalkRow{"ChartStamped1970",
-                [](const TempFolder& t) {
-                    const fs::path chart = t.Write("song/a.bms", kFooChart);
-                    const timeval times[2] = {{0, 0}, {0, 0}};
-                    EXPECT_EQ(utimes(chart.c_str(), times), 0);
-                },
+                BFR_POSIX_ONLY(
+                    [](const TempFolder&) { GTEST_SKIP() << "sets the time with POSIX utimes"; },
+                    [](const TempFolder& t) {
+                        const fs::path chart = t.Write("song/a.bms", kFooChart);
+                        const timeval times[2] = {{0, 0}, {0, 0}};
+                        EXPECT_EQ(utimes(chart.c_str(), times), 0);
+                    }),
                 {"song/a.bms"},
                 std::string(kDefaultTemplate),
                 {{Outcome::Renamed, Reason::None}},
@@ -307,8 +320,8 @@ TEST_F(BatchRename, ReportsFolderAndTargetAsNativePaths) {
     ASSERT_EQ(report.entries.size(), 1u);
     const renaming::EntryReport& entry = report.entries[0];
     EXPECT_EQ(entry.chart, root_ / "曲ソ/a.bms");
-    EXPECT_EQ(Hex(entry.folder.native()), Hex((root_ / "曲ソ").native()));
-    EXPECT_EQ(Hex(entry.target.native()), Hex((root_ / kFooName).native()));
+    EXPECT_EQ(Hex(Utf8(entry.folder)), Hex(Utf8(root_ / "曲ソ")));
+    EXPECT_EQ(Hex(Utf8(entry.target)), Hex(Utf8(root_ / kFooName)));
 }
 
 TEST_F(BatchRename, NeverTouchesACutPath) {
@@ -382,6 +395,9 @@ class ChartPaths : public testing::TestWithParam<PathRow> {
 };
 
 TEST_P(ChartPaths, SplitOnTheLastSlash) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the rows are POSIX paths";
+#else
     const PathRow& row = GetParam();
     ScriptedFileSystem fileSystem;
     fileSystem.charts.insert(row.chart);
@@ -402,6 +418,7 @@ TEST_P(ChartPaths, SplitOnTheLastSlash) {
     } else {
         EXPECT_TRUE(fileSystem.renames.empty());
     }
+#endif
 }
 
 INSTANTIATE_TEST_SUITE_P(
