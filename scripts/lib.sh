@@ -32,3 +32,5 @@ QT_PACKAGES=(qt6-base-dev libgl-dev)
 TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
                mingw-w64 g++-mingw-w64-x86-64-posix)
 FONT_PACKAGES=(fonts-ipafont-gothic)
+# The packages.
+PACKAGE_PACKAGES=(dpkg-dev lintian appstream zip unzip)
