@@ -34,6 +34,16 @@ TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-d
 FONT_PACKAGES=(fonts-ipafont-gothic)
 # Making and checking the Debian package and the Windows zip.
 PACKAGE_PACKAGES=(dpkg-dev lintian appstream zip unzip)
+# debian_cmake_flags: sets DEBIAN_CMAKE_FLAGS to CMake options with Debian's compiler and linker
+# flags and every hardening feature (fortify, stack protector, relro, bindnow, PIE), as the Debian
+# package is built.
+debian_cmake_flags() {
+    local flags=(env DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get)
+    DEBIAN_CMAKE_FLAGS=(
+        "-DCMAKE_CXX_FLAGS=$("${flags[@]}" CPPFLAGS) $("${flags[@]}" CXXFLAGS)"
+        "-DCMAKE_EXE_LINKER_FLAGS=$("${flags[@]}" LDFLAGS)"
+    )
+}
 # The Windows tests under Wine.
 WINE_PACKAGES=(wine wine64 locales googletest)
 

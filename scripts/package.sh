@@ -4,7 +4,9 @@
 #    hardening flags, checked with lintian;
 #  - bms-folder-renamer-cli_<version>_windows-x64.zip: the command line for Windows, cross-built
 #    with mingw-w64 and linked statically, so it needs no DLL beside it.
-# Set BFR_PACKAGE_ONLY=deb or =zip to build only one of them.
+# Set BFR_PACKAGE_ONLY=deb or =zip to build only one of them. BFR_DEB_BUILD and BFR_WINDOWS_BUILD
+# name existing build folders to package instead of making new ones (the test command passes its
+# own, made with the same flags).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 . "$root/scripts/lib.sh"
@@ -27,14 +29,14 @@ umask 022
 version=$(sed -n 's/^project(bms_folder_renamer VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
 
 if [ "$only" != zip ]; then
-    build="$root/build/package-deb"
-    # Debian's compiler and linker flags, with every hardening feature (fortify, stack
-    # protector, relro, bindnow, PIE).
-    export DEB_BUILD_MAINT_OPTIONS=hardening=+all
-    cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
-        -DBFR_BUILD_TESTS=OFF -DBFR_BUILD_BENCH=OFF -DBFR_WERROR=$werror \
-        -DCMAKE_CXX_FLAGS="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)" \
-        -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)" >/dev/null
+    build=${BFR_DEB_BUILD:-}
+    if [ -z "$build" ]; then
+        build="$root/build/package-deb"
+        debian_cmake_flags
+        cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
+            -DBFR_BUILD_TESTS=OFF -DBFR_BUILD_BENCH=OFF -DBFR_WERROR=$werror \
+            "${DEBIAN_CMAKE_FLAGS[@]}" >/dev/null
+    fi
     cmake --build "$build" --parallel "$jobs" \
         --target bms-folder-renamer bms-folder-renamer-cli bfr_package_files
     (cd "$build" && cpack -G DEB -B "$out" >/dev/null)
@@ -46,14 +48,19 @@ if [ "$only" != zip ]; then
     }
     echo "built $deb ($(stat -c %s "$deb") bytes)"
     # Errors fail the build; warnings and notes are shown.
-    lintian --info --display-info --fail-on error "$deb"
+    lintian --display-info --fail-on error "$deb"
 fi
 
 if [ "$only" != deb ]; then
-    build="$root/build/package-windows"
-    cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" \
-        -DCMAKE_BUILD_TYPE=Release -DBFR_BUILD_WINDOW=OFF -DBFR_BUILD_TESTS=OFF \
-        -DBFR_BUILD_BENCH=OFF -DBFR_WERROR=$werror -DCMAKE_INSTALL_BINDIR=. >/dev/null
+    build=${BFR_WINDOWS_BUILD:-}
+    if [ -z "$build" ]; then
+        build="$root/build/package-windows"
+        cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" \
+            -DCMAKE_BUILD_TYPE=Release -DBFR_BUILD_WINDOW=OFF -DBFR_BUILD_TESTS=OFF \
+            -DBFR_BUILD_BENCH=OFF -DBFR_WERROR=$werror >/dev/null
+    fi
+    # The program and its README side by side at the top of the zip.
+    cmake -S "$root" -B "$build" -DCMAKE_INSTALL_BINDIR=. >/dev/null
     cmake --build "$build" --parallel "$jobs" --target bms-folder-renamer-cli
     exe="$build/cli/bms-folder-renamer-cli.exe"
     # Statically linked: only DLLs that every Windows has.

@@ -105,7 +105,7 @@ holds_all() {
 prints_version() {
     local version=$1 output
     shift
-    output=$(timeout 30 "$@" 2>&1) || {
+    output=$(timeout 15 "$@" 2>&1) || {
         echo "$* failed: $output" >&2
         return 1
     }
@@ -130,7 +130,10 @@ step() {
 }
 
 step "Build and test everything"
-cmake -S "$root" -B "$out/test" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBFR_WERROR=$werror >/dev/null
+# With Debian's hardening flags, as the package is built: the last stage packages this build.
+debian_cmake_flags
+cmake -S "$root" -B "$out/test" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBFR_WERROR=$werror \
+    "${DEBIAN_CMAKE_FLAGS[@]}" >/dev/null
 cmake --build "$out/test" --parallel "$jobs"
 run_ctest "$out/test" || status=1
 
@@ -187,7 +190,8 @@ fi
 step "Debian package and Windows zip"
 packages="$out/packages"
 rm -f "$packages"/*.deb "$packages"/*.zip
-if "$root/scripts/package.sh" "$packages"; then
+# The packages come from the builds tested above.
+if BFR_DEB_BUILD="$out/test" BFR_WINDOWS_BUILD="$out/mingw" "$root/scripts/package.sh" "$packages"; then
     passed=$((passed + 1))
     version=$(sed -n 's/^project(bms_folder_renamer VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
     deb=$(find "$packages" -name "bms-folder-renamer_${version}_*.deb")
