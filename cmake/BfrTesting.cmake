@@ -1,7 +1,20 @@
 # Registers one test program: bfr_add_test(<name> SOURCES ... LIBS ... [QT] [TIMEOUT s] [ENV k=v ...]).
 # GoogleTest programs link gtest_main; QT programs are QtTest programs with their own main and run
 # under the offscreen platform, so they need no display.
-find_package(GTest REQUIRED)
+if(CMAKE_CROSSCOMPILING AND WIN32)
+    # Debian ships GoogleTest built for Linux only: build it from its sources with the same
+    # compiler, beside the tests. /usr/src/googletest comes with the googletest package.
+    set(BFR_GOOGLETEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest sources for cross builds")
+    if(NOT EXISTS ${BFR_GOOGLETEST_SOURCE}/CMakeLists.txt)
+        message(FATAL_ERROR "No GoogleTest sources in ${BFR_GOOGLETEST_SOURCE} "
+                            "(Debian: apt-get install googletest)")
+    endif()
+    set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+    set(gtest_disable_pthreads OFF CACHE BOOL "" FORCE)
+    add_subdirectory(${BFR_GOOGLETEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
+else()
+    find_package(GTest REQUIRED)
+endif()
 
 function(bfr_add_test name)
     cmake_parse_arguments(T "QT" "TIMEOUT" "SOURCES;LIBS;ENV" ${ARGN})

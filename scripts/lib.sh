@@ -32,3 +32,59 @@ QT_PACKAGES=(qt6-base-dev libgl-dev)
 TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
                mingw-w64 g++-mingw-w64-x86-64-posix)
 FONT_PACKAGES=(fonts-ipafont-gothic)
+# Making and checking the Debian package and the Windows zip.
+PACKAGE_PACKAGES=(dpkg-dev lintian appstream zip unzip)
+# debian_cmake_flags: sets DEBIAN_CMAKE_FLAGS to CMake options with Debian's compiler and linker
+# flags and every hardening feature (fortify, stack protector, relro, bindnow, PIE), as the Debian
+# package is built.
+debian_cmake_flags() {
+    local flags=(env DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get)
+    DEBIAN_CMAKE_FLAGS=(
+        "-DCMAKE_CXX_FLAGS=$("${flags[@]}" CPPFLAGS) $("${flags[@]}" CXXFLAGS)"
+        "-DCMAKE_EXE_LINKER_FLAGS=$("${flags[@]}" LDFLAGS)"
+    )
+}
+# The Windows tests under Wine.
+WINE_PACKAGES=(wine wine64 locales googletest)
+
+# as_root COMMAND...: runs a command as root (directly, or through sudo).
+as_root() {
+    if [ "$(id -u)" -eq 0 ]; then
+        "$@"
+    elif command -v sudo >/dev/null 2>&1; then
+        sudo "$@"
+    else
+        echo "error: please run as root: $*" >&2
+        return 1
+    fi
+}
+
+# need_locale NAME: makes sure the locale (e.g. ja_JP.UTF-8) exists, generating it when missing.
+need_locale() {
+    local name=$1 normal
+    # locale -a spells "ja_JP.UTF-8" as "ja_JP.utf8".
+    normal=$(printf '%s' "$name" | sed 's/\.UTF-8$/.utf8/; s/\.utf-8$/.utf8/')
+    locale -a 2>/dev/null | grep -qx "$normal" && return 0
+    echo "Generating the locale $name" >&2
+    as_root localedef -i "${name%%.*}" -f UTF-8 "$name"
+}
+
+# wine_prefix DIR: exports what Wine needs to run the programs quietly in the prefix DIR, which
+# is made on first use. Japanese names need a UTF-8 locale; ja_JP also gives the programs code
+# page 932 as the ANSI code page, as on a Japanese Windows. Call it in a subshell to keep the
+# caller's own environment.
+wine_prefix() {
+    need_locale ja_JP.UTF-8
+    export WINEPREFIX=$1 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" LANG=ja_JP.UTF-8
+    unset LC_ALL DISPLAY
+    if [ ! -f "$WINEPREFIX/system.reg" ]; then
+        mkdir -p "$WINEPREFIX"
+        echo "Making the Wine prefix $WINEPREFIX" >&2
+        wineboot -i >/dev/null 2>&1 || true
+        wineserver -w
+        [ -f "$WINEPREFIX/system.reg" ] || {
+            echo "error: wineboot made no prefix in $WINEPREFIX" >&2
+            return 1
+        }
+    fi
+}

@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the whole program with its tests, the Qt-free layers again under
-# AddressSanitizer and UndefinedBehaviorSanitizer, the Windows cross build of the Qt-free layers,
-# and a short run of each fuzz target over its seed corpus. Warnings are errors when CI=true.
+# AddressSanitizer and UndefinedBehaviorSanitizer, the Windows cross build of the Qt-free layers
+# with their tests and the command line run under Wine, a short run of each fuzz target over its
+# seed corpus, and the Debian package and Windows zip with their contents checked. Warnings are
+# errors when CI=true.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 . "$root/scripts/lib.sh"
-need_packages "${BASE_PACKAGES[@]}" "${QT_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${FONT_PACKAGES[@]}"
+need_packages "${BASE_PACKAGES[@]}" "${QT_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${FONT_PACKAGES[@]}" \
+    "${WINE_PACKAGES[@]}" "${PACKAGE_PACKAGES[@]}"
 
 jobs=$(nproc)
 werror=OFF
@@ -32,12 +35,105 @@ run_ctest() {
     return $rc
 }
 
+# run_wine_tests DIR PREFIX: runs each GoogleTest program of a Windows build under Wine in the
+# prefix and adds its rows to the totals; a program that ends without its summary counts as one
+# failure.
+run_wine_tests() {
+    local build=$1 prefix=$2 program name log rc=0 p s f
+    rm -rf "$prefix"/drive_c/users/*/Temp/bfr-test-*
+    mkdir -p "$build/wine-logs"
+    while IFS= read -r program; do
+        name=$(basename "$program" .exe)
+        log="$build/wine-logs/$name.log"
+        rc=0
+        (wine_prefix "$prefix" && cd "$build" && timeout 600 wine "$program" --gtest_color=no) \
+            >"$log" 2>&1 || rc=$?
+        sed -i 's/\r$//' "$log" # the lines of a Windows program end in CR LF
+        p=$(sed -n 's/^\[  PASSED  \] \([0-9]*\) tests\?\.$/\1/p' "$log" | tail -n 1)
+        s=$(sed -n 's/^\[  SKIPPED \] \([0-9]*\) tests\?, listed below:$/\1/p' "$log" | tail -n 1)
+        f=$(sed -n 's/^\[  FAILED  \] \([0-9]*\) tests\?, listed below:$/\1/p' "$log" | tail -n 1)
+        if [ -z "$p" ]; then
+            echo "wine $name: ended without a summary (exit status $rc), see $log"
+            tail -n 20 "$log"
+            failed=$((failed + 1))
+            status=1
+            continue
+        fi
+        echo "wine $name: $p passed, ${s:-0} skipped, ${f:-0} failed"
+        # Each skipped or failed row with its reason, from the run's own lines.
+        awk '/^\[ RUN      \]/ { test = $4 }
+             /: Skipped$/ { getline reason; print "  skipped " test ": " reason }
+             /^\[  FAILED  \] .*\([0-9]+ ms\)$/ { sub(/,$/, "", $4); print "  FAILED  " $4 }' "$log"
+        passed=$((passed + p))
+        if [ "${f:-0}" -gt 0 ] || [ "$rc" -ne 0 ]; then
+            failed=$((failed + ${f:-0}))
+            [ "${f:-0}" -gt 0 ] || failed=$((failed + 1))
+            status=1
+            echo "  (the failures in full: $log)"
+        fi
+    done < <(find "$build/tests" -name '*.exe' | sort)
+}
+
+# check WHAT COMMAND...: one check, added to the totals.
+check() {
+    local what=$1
+    shift
+    if "$@"; then
+        echo "ok: $what"
+        passed=$((passed + 1))
+    else
+        echo "FAILED: $what" >&2
+        failed=$((failed + 1))
+        status=1
+    fi
+}
+
+# holds_all LISTING PATH...: the listing (one path a line) holds every path.
+holds_all() {
+    local listing=$1 path missing=0
+    shift
+    for path in "$@"; do
+        grep -qxF -- "$path" <<<"$listing" || {
+            echo "missing: $path" >&2
+            missing=1
+        }
+    done
+    return $missing
+}
+
+# prints_version VERSION COMMAND...: the command prints a line with the version and succeeds.
+prints_version() {
+    local version=$1 output
+    shift
+    output=$(timeout 15 "$@" 2>&1) || {
+        echo "$* failed: $output" >&2
+        return 1
+    }
+    echo "$output"
+    grep -qF -- "$version" <<<"$output"
+}
+
 status=0
-step() { echo; echo "==> $*"; }
+stage_name=
+stage_start=$SECONDS
+stage_times=()
+# end_stage: notes how long the running stage took.
+end_stage() {
+    [ -z "$stage_name" ] || stage_times+=("$(printf '%5ds  %s' $((SECONDS - stage_start)) "$stage_name")")
+}
+step() {
+    end_stage
+    echo
+    echo "==> $*"
+    stage_name=$*
+    stage_start=$SECONDS
+}
 
 step "Build and test everything"
+# With Debian's hardening flags, as the package is built: the last stage packages this build.
+debian_cmake_flags
 cmake -S "$root" -B "$out/test" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBFR_WERROR=$werror \
-    -DBFR_BUILD_TESTS=ON -DBFR_BUILD_BENCH=ON >/dev/null
+    -DBFR_BUILD_TESTS=ON -DBFR_BUILD_BENCH=ON "${DEBIAN_CMAKE_FLAGS[@]}" >/dev/null
 cmake --build "$out/test" --parallel "$jobs"
 run_ctest "$out/test" || status=1
 
@@ -49,12 +145,17 @@ cmake -S "$root" -B "$out/sanitize" -DCMAKE_BUILD_TYPE=Debug -DBFR_WERROR=$werro
 cmake --build "$out/sanitize" --parallel "$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 run_ctest "$out/sanitize" || status=1
 
-step "Windows cross build of the Qt-free layers (mingw-w64)"
+step "Windows cross build of the Qt-free layers (mingw-w64), its tests under Wine"
+# GoogleTest comes from Debian's sources (/usr/src/googletest), built with the same compiler.
 if cmake -S "$root" -B "$out/mingw" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" \
     -DCMAKE_BUILD_TYPE=Release -DBFR_WERROR=$werror -DBFR_BUILD_WINDOW=OFF \
-    -DBFR_BUILD_TESTS=OFF -DBFR_BUILD_BENCH=OFF >/dev/null &&
+    -DBFR_BUILD_BENCH=OFF >/dev/null &&
     cmake --build "$out/mingw" --parallel "$jobs"; then
     passed=$((passed + 1))
+    (wine_prefix "$out/wine-prefix") || status=1
+    run_wine_tests "$out/mingw" "$out/wine-prefix"
+    check "Windows command line under Wine on Japanese names" env WINEPREFIX="$out/wine-prefix" \
+        "$root/scripts/wine_cli_check.sh" "$out/mingw/cli/bms-folder-renamer-cli.exe"
 else
     echo "Windows cross build failed" >&2
     failed=$((failed + 1))
@@ -86,6 +187,48 @@ else
     status=1
 fi
 
+step "Debian package and Windows zip"
+packages="$out/packages"
+rm -f "$packages"/*.deb "$packages"/*.zip
+# The packages come from the builds tested above.
+if BFR_DEB_BUILD="$out/test" BFR_WINDOWS_BUILD="$out/mingw" "$root/scripts/package.sh" "$packages"; then
+    passed=$((passed + 1))
+    version=$(sed -n 's/^project(bms_folder_renamer VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
+    deb=$(find "$packages" -name "bms-folder-renamer_${version}_*.deb")
+    zip="$packages/bms-folder-renamer-cli_${version}_windows-x64.zip"
+    metainfo=usr/share/metainfo/io.github.bmsfolderrenamer.BmsFolderRenamer.metainfo.xml
+    check "the package holds both programs, the desktop entry, the icon, the metadata and the manuals" \
+        holds_all "$(dpkg -c "$deb" | awk '{ print $6 }')" \
+        ./usr/bin/bms-folder-renamer ./usr/bin/bms-folder-renamer-cli \
+        ./usr/share/applications/bms-folder-renamer.desktop \
+        ./usr/share/icons/hicolor/scalable/apps/bms-folder-renamer.svg "./$metainfo" \
+        ./usr/share/man/man1/bms-folder-renamer-cli.1.gz \
+        ./usr/share/man/man1/bms-folder-renamer.1.gz \
+        ./usr/share/doc/bms-folder-renamer/copyright \
+        ./usr/share/doc/bms-folder-renamer/changelog.gz
+    extracted=$(mktemp -d)
+    dpkg -x "$deb" "$extracted"
+    check "the packaged command line runs" \
+        prints_version "$version" "$extracted/usr/bin/bms-folder-renamer-cli" --version
+    check "the packaged window runs" prints_version "$version" \
+        env QT_QPA_PLATFORM=offscreen "$extracted/usr/bin/bms-folder-renamer" --version
+    check "the AppStream metadata is valid" appstreamcli validate --no-net "$extracted/$metainfo"
+    rm -rf "$extracted"
+    check "the zip holds the command line and its README" \
+        holds_all "$(unzip -Z1 "$zip")" \
+        "bms-folder-renamer-cli_${version}_windows-x64/bms-folder-renamer-cli.exe" \
+        "bms-folder-renamer-cli_${version}_windows-x64/README.txt"
+    ls -l "$packages"
+else
+    echo "packaging failed" >&2
+    failed=$((failed + 1))
+    status=1
+fi
+end_stage
+
 echo
+echo "stage times:"
+printf '%s\n' "${stage_times[@]}"
+printf '%5ds  all\n' "$SECONDS"
 echo "all: $passed passed, $failed failed"
 exit $status

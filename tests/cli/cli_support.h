@@ -4,7 +4,9 @@
 
 #include <stdlib.h>
 #include <sys/stat.h>
+#ifndef _WIN32
 #include <sys/wait.h>
+#endif
 
 #include <algorithm>
 #include <cstdio>
@@ -21,6 +23,7 @@
 #include "cli/cli.h"
 #include "tests/support/listing.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/utf8_path.h"
 
 namespace cli_test {
 
@@ -42,15 +45,45 @@ struct Result {
     std::string err;
 };
 
-// The command line run in this process.
+// Arguments given as UTF-8 text, in the system's own form.
+inline std::vector<cli::Argument> Arguments(const std::vector<std::string>& texts) {
+    std::vector<cli::Argument> arguments;
+    for (const std::string& text : texts)
+        arguments.push_back(Utf8Path(text).native());
+    return arguments;
+}
+
+// Output lines with "/" between folders. On Windows the lines hold native paths, whose
+// backslashes come escaped as "\\"; the expected lines are written with "/", so each escaped
+// backslash is read back as "/" (no test path holds a backslash of its own there). The real
+// program's lines are compared as they are.
+inline std::string SlashLines(const std::string& lines) {
+#ifdef _WIN32
+    std::string slashed;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i] == '\\' && i + 1 < lines.size()) {
+            // An escape is two characters; "\\\\" stands for a backslash.
+            ++i;
+            slashed += lines[i] == '\\' ? std::string("/") : std::string{'\\', lines[i]};
+        } else {
+            slashed += lines[i];
+        }
+    }
+    return slashed;
+#else
+    return lines;
+#endif
+}
+
+// The command line run in this process, with arguments as UTF-8 text.
 inline Result RunInProcess(const std::vector<std::string>& arguments,
                            const std::string& input = {}) {
     std::istringstream in(input);
     std::ostringstream out;
     std::ostringstream err;
     Result result;
-    result.status = cli::Run(arguments, cli::Streams{in, out, err, false});
-    result.out = out.str();
+    result.status = cli::Run(Arguments(arguments), cli::Streams{in, out, err, false});
+    result.out = SlashLines(out.str());
     result.err = err.str();
     return result;
 }
@@ -60,6 +93,14 @@ inline std::string ReadAll(const fs::path& file) {
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
+#ifdef _WIN32
+// A text quoted for cmd.exe and the program's argument parser; no test text holds a quote.
+inline std::wstring Quoted(const fs::path& text) {
+    if (text.native().find(L'"') != std::wstring::npos)
+        throw std::invalid_argument("a quote in a program argument");
+    return L"\"" + text.native() + L"\"";
+}
+#else
 // A text quoted for the shell.
 inline std::string Quoted(std::string_view text) {
     std::string quoted = "'";
@@ -67,6 +108,7 @@ inline std::string Quoted(std::string_view text) {
         quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
     return quoted + "'";
 }
+#endif
 
 // The real program run from folder with input on its standard input; scratch holds the files
 // that carry the streams. inFrom and outTo, when given, stand for the files that standard input
@@ -76,6 +118,15 @@ inline Result RunProgram(const std::vector<std::string>& arguments, const std::s
                          const fs::path& inFrom = {}, const fs::path& outTo = {}) {
     fs::create_directories(scratch);
     std::ofstream(scratch / "in", std::ios::binary) << input;
+#ifdef _WIN32
+    std::wstring command = L"cd /d " + Quoted(folder) + L" && " + Quoted(Utf8Path(BFR_CLI_PROGRAM));
+    for (const std::string& argument : arguments)
+        command += L" " + Quoted(Utf8Path(argument));
+    command += L" <" + Quoted(scratch / "in") + L" >" + Quoted(scratch / "out") + L" 2>" +
+               Quoted(scratch / "err");
+    Result result;
+    result.status = _wsystem(command.c_str());
+#else
     std::string command = "cd " + Quoted(folder.string()) + " && " + Quoted(BFR_CLI_PROGRAM);
     for (const std::string& argument : arguments)
         command += " " + Quoted(argument);
@@ -85,6 +136,7 @@ inline Result RunProgram(const std::vector<std::string>& arguments, const std::s
     const int raw = std::system(command.c_str());
     Result result;
     result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+#endif
     result.out = ReadAll(scratch / "out");
     result.err = ReadAll(scratch / "err");
     return result;
@@ -94,7 +146,7 @@ inline Result RunProgram(const std::vector<std::string>& arguments, const std::s
 inline std::string At(std::string_view text, const fs::path& root) {
     std::string out;
     for (char c : text)
-        out += c == '@' ? root.string() : std::string(1, c);
+        out += c == '@' ? GenericUtf8(root) : std::string(1, c);
     return out;
 }
 

@@ -25,15 +25,18 @@
 #include "cli_support.h"
 #include "host/name_guard.h"
 #include "naming/folder_name.h"
+#include "tests/support/posix_only.h"
 
 namespace {
 
+using cli_test::Arguments;
 using cli_test::At;
 using cli_test::Chart;
 using cli_test::Listing;
 using cli_test::Result;
 using cli_test::RunInProcess;
 using cli_test::RunProgram;
+using cli_test::SlashLines;
 using cli_test::TempTree;
 namespace fs = std::filesystem;
 
@@ -79,7 +82,9 @@ class ArgumentTest : public testing::TestWithParam<ArgumentRow> {
     void SetUp() override {
         tree.Write("lib/a/x.bms", Chart("Song"));
         tree.Write("lib/b/y.bms", Chart("Tune"));
+#ifndef _WIN32
         fs::create_directory_symlink("a", tree.path() / "lib/link");
+#endif
         before = Listing(tree.path());
     }
 
@@ -89,6 +94,10 @@ class ArgumentTest : public testing::TestWithParam<ArgumentRow> {
 
 TEST_P(ArgumentTest, GivesStatusAndOutput) {
     const ArgumentRow& row = GetParam();
+#ifdef _WIN32
+    if (std::string_view(row.name) == "SymbolicLinkIsNotResolved")
+        GTEST_SKIP() << "mingw's libstdc++ makes no symbolic links";
+#endif
     std::vector<std::string> arguments;
     for (const std::string& argument : row.arguments)
         arguments.push_back(At(argument, tree.path()));
@@ -199,12 +208,13 @@ INSTANTIATE_TEST_SUITE_P(
                     "renamed\t@/lib/a/x.bms\t@/lib/a\t@/lib/Song \xEF\xBC\x9F\t\n",
                     ""},
         // "." parts go, ".." stays for the system to resolve: a link before it decides where it
-        // leads.
+        // leads. Windows itself resolves ".." by the text.
         ArgumentRow{"RelativePathWithDots",
                     {"-t", "3", "lib/./b/../a/x.bms"},
                     "",
                     0,
-                    "renamed\tlib/./b/../a/x.bms\t@/lib/b/../a\t@/lib/b/../Song\t\n",
+                    BFR_POSIX_ONLY("renamed\tlib/./b/../a/x.bms\t@/lib/a\t@/lib/Song\t\n",
+                                   "renamed\tlib/./b/../a/x.bms\t@/lib/b/../a\t@/lib/b/../Song\t\n"),
                     ""},
         // The chart folder is the one that holds the path as given: the link, not its target.
         ArgumentRow{"SymbolicLinkIsNotResolved",
@@ -268,6 +278,7 @@ TEST_P(OutcomeTest, DryRunAgreesWithApplyAndUndoRestores) {
     EXPECT_EQ(Listing(tree.path()), before) << "--undo did not restore the tree";
 }
 
+#ifndef _WIN32
 bool Fifo(TempTree& tree, const char* relative) {
     fs::create_directories((tree.path() / relative).parent_path());
     return mkfifo((tree.path() / relative).c_str(), 0644) == 0;
@@ -279,6 +290,7 @@ bool Unreadable(TempTree& tree, const char* relative) {
     fs::permissions(chart, fs::perms::none);
     return access(chart.c_str(), R_OK) != 0;
 }
+#endif
 
 INSTANTIATE_TEST_SUITE_P(
     Cli, OutcomeTest,
@@ -304,7 +316,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "skipped\t@/lib/a\t\t\tnot a regular file\n",
                    0},
         OutcomeRow{"Fifo",
-                   [](TempTree& t) { return Fifo(t, "lib/a/p.bms"); },
+                   BFR_POSIX_ONLY([](TempTree&) { return false; },
+                                  [](TempTree& t) { return Fifo(t, "lib/a/p.bms"); }),
                    {"@/lib/a/p.bms"},
                    "skipped\t@/lib/a/p.bms\t\t\tnot a regular file\n",
                    0},
@@ -378,7 +391,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "refused\t@/lib/a/x.bms\t@/lib/a\t\tname is not valid text\n",
                    1},
         OutcomeRow{"Unreadable",
-                   [](TempTree& t) { return Unreadable(t, "lib/a/x.bms"); },
+                   BFR_POSIX_ONLY([](TempTree&) { return false; },
+                                  [](TempTree& t) { return Unreadable(t, "lib/a/x.bms"); }),
                    {"-t", "3", "@/lib/a/x.bms"},
                    "read-error\t@/lib/a/x.bms\t@/lib/a\t\tchart cannot be read: " +
                        std::make_error_code(std::errc::permission_denied).message() + "\n",
@@ -392,17 +406,21 @@ INSTANTIATE_TEST_SUITE_P(
                    "refused\t@/lib/a/x.bms\t@/lib/a\t\tname is too long\n",
                    1},
         OutcomeRow{"ChartReachedThroughALink",
-                   [](TempTree& t) {
-                       t.Write("lib/a/x.bms", Chart("Song"));
-                       t.MakeFolder("lib/b");
-                       fs::create_symlink("../a/x.bms", t.path() / "lib/b/link.bms");
-                       return true;
-                   },
+                   BFR_POSIX_ONLY([](TempTree&) { return false; },
+                                  [](TempTree& t) {
+                                      t.Write("lib/a/x.bms", Chart("Song"));
+                                      t.MakeFolder("lib/b");
+                                      fs::create_symlink("../a/x.bms", t.path() / "lib/b/link.bms");
+                                      return true;
+                                  }),
                    {"-t", "3", "@/lib/b/link.bms"},
                    "renamed\t@/lib/b/link.bms\t@/lib/b\t@/lib/Song\t\n",
                    0},
         OutcomeRow{"ControlBytesInPathsAreEscaped",
-                   [](TempTree& t) { return !t.Write("lib/a\tb\\c/x.bms", Chart("S\\T")).empty(); },
+                   BFR_POSIX_ONLY([](TempTree&) { return false; },
+                                  [](TempTree& t) {
+                                      return !t.Write("lib/a\tb\\c/x.bms", Chart("S\\T")).empty();
+                                  }),
                    {"-t", "3", "@/lib/a\tb\\c/x.bms"},
                    "renamed\t@/lib/a\\tb\\\\c/x.bms\t@/lib/a\\tb\\\\c\t@/lib/S\xEF\xBF\xA5T\t\n",
                    0}),
@@ -444,10 +462,12 @@ class GeneratedTree {
         // Entries that change between the runs' steps or are no charts at all.
         Insert(tree_.path() / "lib/missing.bms");
         Insert(tree_.path() / "lib/f0");
+#ifndef _WIN32
         if (mkfifo((tree_.path() / "lib/pipe.bms").c_str(), 0644) == 0)
             Insert(tree_.path() / "lib/pipe.bms");
         fs::create_symlink("nowhere.bms", tree_.path() / "lib/dangling.bms");
         Insert(tree_.path() / "lib/dangling.bms");
+#endif
         Insert(list_[Pick(static_cast<int>(list_.size()))]);
         for (int n = 0; n < 3; ++n)
             Insert(NewPathOf(list_[Pick(static_cast<int>(list_.size()))]));
@@ -462,8 +482,12 @@ class GeneratedTree {
     }
 
   private:
-    int Pick(int below) { return static_cast<int>(random_() % static_cast<unsigned>(below)); }
-    void Add(const fs::path& path) { list_.push_back(path); }
+    int Pick(int below) {
+        return static_cast<int>(random_() % static_cast<unsigned>(below));
+    }
+    void Add(const fs::path& path) {
+        list_.push_back(path);
+    }
     void Insert(const fs::path& path) {
         list_.insert(list_.begin() + Pick(static_cast<int>(list_.size()) + 1), path);
     }
@@ -758,10 +782,11 @@ TEST(StopTest, WalkStoppedByAnUnexpectedErrorSaysSoAndFails) {
         std::istringstream in;
         std::ostringstream out;
         std::ostringstream err;
-        const int status = cli::Run({mode, "-t", "3", root + "/lib/a/x.bms", root + "/lib/b/y.bms"},
-                                    cli::Streams{in, out, err, false}, broken);
+        const int status =
+            cli::Run(Arguments({mode, "-t", "3", root + "/lib/a/x.bms", root + "/lib/b/y.bms"}),
+                     cli::Streams{in, out, err, false}, broken);
         EXPECT_EQ(status, 1) << mode;
-        EXPECT_EQ(out.str(), At(kSongA, tree.path())) << mode;
+        EXPECT_EQ(SlashLines(out.str()), At(kSongA, tree.path())) << mode;
         EXPECT_EQ(err.str(),
                   "bms-folder-renamer-cli: stopped: the disk is gone; 1 of 2 entries were left "
                   "as they were\n")
@@ -772,6 +797,9 @@ TEST(StopTest, WalkStoppedByAnUnexpectedErrorSaysSoAndFails) {
 // A stop signal that lands in the middle of a rename ends the walk only after that entry is
 // done and recorded, and the status says which signal it was.
 TEST(StopTest, SignalStopsBetweenEntriesWithTheEntryUnderWayRecorded) {
+#ifdef _WIN32
+    GTEST_SKIP() << "raises a POSIX signal; Windows stops on its console events";
+#else
     TempTree tree;
     TempTree logs;
     for (const char* folder : {"a", "b", "c"})
@@ -786,9 +814,9 @@ TEST(StopTest, SignalStopsBetweenEntriesWithTheEntryUnderWayRecorded) {
     std::ostringstream out;
     std::ostringstream err;
 
-    const int status = cli::Run(
-        {"--apply", "-t", "3", root + "/lib/a/x.bms", root + "/lib/b/x.bms", root + "/lib/c/x.bms"},
-        cli::Streams{in, out, err, false}, fileSystem);
+    const int status = cli::Run(Arguments({"--apply", "-t", "3", root + "/lib/a/x.bms",
+                                           root + "/lib/b/x.bms", root + "/lib/c/x.bms"}),
+                                cli::Streams{in, out, err, false}, fileSystem);
     host::ForgetStopSignal();
 
     EXPECT_EQ(status, 128 + SIGINT);
@@ -801,6 +829,7 @@ TEST(StopTest, SignalStopsBetweenEntriesWithTheEntryUnderWayRecorded) {
     std::ofstream(logs.path() / "log", std::ios::binary) << out.str();
     EXPECT_EQ(RunInProcess({"--undo", (logs.path() / "log").string()}).status, 0);
     EXPECT_EQ(Listing(tree.path()), before) << "a rename was not recorded";
+#endif
 }
 
 // Output that takes a given number of bytes and then fails, as a full disk does.
@@ -840,7 +869,7 @@ TEST(StopTest, FolderWhoseRecordCannotBeWrittenIsLeftAsItWas) {
         std::istringstream in;
         std::ostringstream err;
         const int status =
-            cli::Run({"--apply", "-t", "3", root + "/lib/a/x.bms", root + "/lib/b/y.bms"},
+            cli::Run(Arguments({"--apply", "-t", "3", root + "/lib/a/x.bms", root + "/lib/b/y.bms"}),
                      cli::Streams{in, out, err, false});
         EXPECT_EQ(status, 1);
         const std::string leftAsItWas = room < firstLine.size() ? "/lib/a" : "/lib/b";
@@ -871,6 +900,9 @@ struct FaultRow {
 class FaultTest : public testing::TestWithParam<FaultRow> {};
 
 TEST_P(FaultTest, RenamesNothingAndSaysWhy) {
+#ifdef _WIN32
+    GTEST_SKIP() << "/dev/full, /dev/zero and a folder as standard input are POSIX";
+#else
     const FaultRow& row = GetParam();
     if (!fs::exists("/dev/full"))
         GTEST_SKIP() << "no /dev/full on this system";
@@ -886,6 +918,7 @@ TEST_P(FaultTest, RenamesNothingAndSaysWhy) {
     EXPECT_EQ(result.status, row.status);
     EXPECT_NE(result.err.find(row.err), std::string::npos) << result.err;
     EXPECT_EQ(Listing(tree.path()), before);
+#endif
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -911,6 +944,9 @@ INSTANTIATE_TEST_SUITE_P(
 // The real program interrupted by Ctrl-C while it renames: whenever the signal lands, every
 // folder renamed is in the log, the run says it stopped, and the log gives the tree back.
 TEST(ProgramTest, InterruptedRunLeavesNoRenameUnrecorded) {
+#ifdef _WIN32
+    GTEST_SKIP() << "sends a POSIX signal to a forked program";
+#else
     TempTree tree;
     TempTree scratch;
     std::string list;
@@ -964,11 +1000,15 @@ TEST(ProgramTest, InterruptedRunLeavesNoRenameUnrecorded) {
     EXPECT_EQ(static_cast<std::size_t>(recorded), renamedFolders);
     EXPECT_EQ(RunInProcess({"--undo", log.string()}).status, 0);
     EXPECT_EQ(Listing(tree.path()), before);
+#endif
 }
 
 // A path means what the system makes of it: ".." after a symbolic link leads out of the link's
 // target, and the folder renamed is the one the system reaches, not one found by the text.
 TEST(PathTest, DotDotAfterASymbolicLinkIsLeftToTheSystem) {
+#ifdef _WIN32
+    GTEST_SKIP() << "mingw makes no symbolic links, and Windows resolves .. by the text";
+#else
     TempTree tree;
     tree.Write("lib/song/o.bms", Chart("Wrong"));
     tree.Write("other/song/o.bms", Chart("Right"));
@@ -984,6 +1024,7 @@ TEST(PathTest, DotDotAfterASymbolicLinkIsLeftToTheSystem) {
                              tree.path()));
     EXPECT_TRUE(fs::exists(tree.path() / "other/Right/o.bms"));
     EXPECT_TRUE(fs::exists(tree.path() / "lib/song/o.bms")) << "renamed a folder nobody listed";
+#endif
 }
 
 // ---- Progress line ---------------------------------------------------------------------------

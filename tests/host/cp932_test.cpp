@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/hex.h"
+#include "tests/support/utf8_path.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ TEST_P(Cp932Name, ConvertsToNativeNameAndBack) {
     const NameRow& row = GetParam();
     const auto native = host::Cp932ToNativeName(row.cp932);
     ASSERT_TRUE(native.has_value());
-    EXPECT_EQ(Hex(native->native()), Hex(row.utf8));
+    EXPECT_EQ(Hex(Utf8(*native)), Hex(row.utf8));
     EXPECT_EQ(Hex(host::Utf8ToCp932(row.utf8)), Hex(row.cp932));
     EXPECT_EQ(Hex(host::Cp932ToUtf8(row.cp932)), Hex(row.utf8));
 }

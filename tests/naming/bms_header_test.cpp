@@ -403,9 +403,14 @@ std::vector<FailureCase> FailureCases() {
          }},
         {"DanglingLink",
          [](const TempFolder& folder) {
+#ifdef _WIN32
+             (void)folder;
+             return std::filesystem::path();  // mingw's libstdc++ makes no symbolic links
+#else
              std::filesystem::create_symlink(folder.path() / "gone.bms",
                                              folder.path() / "link.bms");
              return folder.path() / "link.bms";
+#endif
          }},
     };
 #ifndef _WIN32

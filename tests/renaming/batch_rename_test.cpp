@@ -2,8 +2,10 @@
 // one cannot show (the file system root, failing renames, unexpected errors).
 #include "renaming/batch_rename.h"
 
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <sys/time.h>
+#endif
 
 #include <algorithm>
 #include <functional>
@@ -14,7 +16,9 @@
 
 #include "tests/support/hex.h"
 #include "tests/support/renaming_print.h"
+#include "tests/support/posix_only.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/utf8_path.h"
 
 namespace {
 
@@ -47,7 +51,7 @@ const std::string kFooChart = Chart("Foo", "Bar", "Baz", "3");
 std::vector<std::string> Tree(const fs::path& root) {
     std::vector<std::string> entries;
     for (const auto& entry : fs::recursive_directory_iterator(root)) {
-        std::string relative = entry.path().lexically_relative(root).string();
+        std::string relative = GenericUtf8(entry.path().lexically_relative(root));
         if (entry.is_directory() && !entry.is_symlink()) {
             relative += '/';
         }
@@ -94,6 +98,8 @@ class Walk : public testing::TestWithParam<WalkRow> {
 TEST_P(Walk, RenamesEachChartFolderOnce) {
     const WalkRow& row = GetParam();
     row.make(root_);
+    if (IsSkipped())
+        return;
     std::vector<ChartEntry> list;
     for (const std::string& chart : row.list) {
         list.push_back({root_ / chart});
@@ -189,11 +195,12 @@ INSTANTIATE_TEST_SUITE_P(
                 {kFooName + "/", kFooName + "/a.bms"}},
         // Listing a FIFO must neither block the walk nor rename its folder.
         WalkRow{"Fifo",
-                [](const TempFolder& t) {
-                    OneSong(t);
-                    t.MakeFolder("pipe");
-                    EXPECT_EQ(mkfifo((t / "pipe/a.bms").c_str(), 0600), 0);
-                },
+                BFR_POSIX_ONLY([](const TempFolder&) { GTEST_SKIP() << "FIFOs are POSIX"; },
+                               [](const TempFolder& t) {
+                                   OneSong(t);
+                                   t.MakeFolder("pipe");
+                                   EXPECT_EQ(mkfifo((t / "pipe/a.bms").c_str(), 0600), 0);
+                               }),
                 {"pipe/a.bms", "song/a.bms"},
                 "1 [2] 3 - 5",
                 {{Outcome::Skipped, Reason::IsFolder}, {Outcome::Renamed, Reason::None}},
@@ -201,7 +208,9 @@ INSTANTIATE_TEST_SUITE_P(
         // Something is there, but the system will not let it be looked at: that is no missing
         // chart but one that cannot be read, with the system's reason.
         WalkRow{"PathLongerThanTheSystemTakes",
-                [](const TempFolder& t) { t.MakeFolder(std::string(250, 'd')); },
+                BFR_POSIX_ONLY(
+                    [](const TempFolder&) { GTEST_SKIP() << "long paths are whole on Windows"; },
+                    [](const TempFolder& t) { t.MakeFolder(std::string(250, 'd')); }),
                 {std::string(250, 'd') + "/" +
                  [] {
                      std::string deep;
@@ -215,21 +224,25 @@ INSTANTIATE_TEST_SUITE_P(
                 {{Outcome::ReadFailure, Reason::ChartUnreadable}},
                 {std::string(250, 'd') + "/"}},
         WalkRow{"DanglingLink",
-                [](const TempFolder& t) {
-                    t.MakeFolder("song");
-                    fs::create_symlink(t / "nowhere.bms", t / "song/a.bms");
-                },
+                BFR_POSIX_ONLY(
+                    [](const TempFolder&) { GTEST_SKIP() << "mingw makes no symbolic links"; },
+                    [](const TempFolder& t) {
+                        t.MakeFolder("song");
+                        fs::create_symlink(t / "nowhere.bms", t / "song/a.bms");
+                    }),
                 {"song/a.bms"},
                 "1 [2] 3 - 5",
                 {{Outcome::Skipped, Reason::IsFolder}},
                 {"song/", "song/a.bms"}},
         // The folder renamed is the one holding the link, not the one holding the chart.
         WalkRow{"ChartReachedThroughLink",
-                [](const TempFolder& t) {
-                    t.Write("store/real.bms", kFooChart);
-                    t.MakeFolder("song");
-                    fs::create_symlink(t / "store/real.bms", t / "song/a.bms");
-                },
+                BFR_POSIX_ONLY(
+                    [](const TempFolder&) { GTEST_SKIP() << "mingw makes no symbolic links"; },
+                    [](const TempFolder& t) {
+                        t.Write("store/real.bms", kFooChart);
+                        t.MakeFolder("song");
+                        fs::create_symlink(t / "store/real.bms", t / "song/a.bms");
+                    }),
                 {"song/a.bms"},
                 "1 [2] 3 - 5",
                 {{Outcome::Renamed, Reason::None}},
@@ -315,8 +328,8 @@ TEST_F(BatchRename, ReportsFolderAndTargetAsNativePaths) {
     ASSERT_EQ(report.entries.size(), 1u);
     const renaming::EntryReport& entry = report.entries[0];
     EXPECT_EQ(entry.chart, root_ / "曲ソ/a.bms");
-    EXPECT_EQ(Hex(entry.folder.native()), Hex((root_ / "曲ソ").native()));
-    EXPECT_EQ(Hex(entry.target.native()), Hex((root_ / kFooName).native()));
+    EXPECT_EQ(Hex(Utf8(entry.folder)), Hex(Utf8(root_ / "曲ソ")));
+    EXPECT_EQ(Hex(Utf8(entry.target)), Hex(Utf8(root_ / kFooName)));
 }
 
 TEST_F(BatchRename, NeverTouchesACutPath) {
@@ -397,6 +410,9 @@ class ChartPaths : public testing::TestWithParam<PathRow> {
 };
 
 TEST_P(ChartPaths, SplitOnTheLastSlash) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the rows are POSIX paths";
+#else
     const PathRow& row = GetParam();
     ScriptedFileSystem fileSystem;
     fileSystem.charts.insert(row.chart);
@@ -417,6 +433,7 @@ TEST_P(ChartPaths, SplitOnTheLastSlash) {
     } else {
         EXPECT_TRUE(fileSystem.renames.empty());
     }
+#endif
 }
 
 INSTANTIATE_TEST_SUITE_P(

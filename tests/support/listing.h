@@ -9,15 +9,20 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/temp_folder.h"
+#include "tests/support/utf8_path.h"
+
 // Every entry under root, one line each: its relative path, its kind, and a file's bytes or a
 // link's target; sorted, so two listings compare equal exactly when the trees are the same.
-inline std::string Listing(const std::filesystem::path& root) {
+inline std::string Listing(const std::filesystem::path& tree) {
+    const std::filesystem::path root = WalkablePath(tree);
     std::vector<std::string> lines;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
-        std::string line = entry.path().lexically_relative(root).string();
+        // The entry's path begins with the root's and a separator.
+        std::string line = GenericUtf8(entry.path().native().substr(root.native().size() + 1));
         const std::filesystem::file_status status = entry.symlink_status();
         if (std::filesystem::is_symlink(status)) {
-            line += " -> " + std::filesystem::read_symlink(entry.path()).string();
+            line += " -> " + Utf8(std::filesystem::read_symlink(entry.path()));
         } else if (std::filesystem::is_directory(status)) {
             line += "/";
         } else if (std::filesystem::is_regular_file(status)) {

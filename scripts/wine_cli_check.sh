@@ -1,0 +1,125 @@
+#!/usr/bin/env bash
+# Runs the Windows command line (bms-folder-renamer-cli.exe) under Wine on a small tree of
+# charts in folders with Japanese names, written in code page 932 with CR LF as charts are:
+# a dry run (from arguments and from standard input), --apply with its log, and --undo from that
+# log, after which the tree must be back exactly as it was.
+#   scripts/wine_cli_check.sh [PROGRAM.exe]   (default: build/mingw/cli/bms-folder-renamer-cli.exe)
+# WINEPREFIX chooses the Wine prefix (default build/wine-prefix, made on first use).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+. "$root/scripts/lib.sh"
+need_packages "${WINE_PACKAGES[@]}"
+
+program=$(realpath "${1:-$root/build/mingw/cli/bms-folder-renamer-cli.exe}")
+[ -f "$program" ] || {
+    echo "error: no program at $program" >&2
+    exit 2
+}
+wine_prefix "${WINEPREFIX:-$root/build/wine-prefix}"
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/bfr-wine-check.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+tree="$work/tree"
+mkdir -p "$tree"
+
+chart() { # folder file artist title
+    mkdir -p "$tree/$1"
+    printf '#PLAYER 1\r\n#ARTIST %s\r\n#GENRE ピアノ\r\n#TITLE %s\r\n#PLAYLEVEL 7\r\n#BPM 150\r\n' \
+        "$3" "$4" | iconv -f UTF-8 -t CP932 >"$tree/$1/$2"
+}
+chart 曲 譜面.bms 山田太郎 春の雨
+chart フォルダ２ song.bme さくら "夜明け/R"
+# Gives its folder the name the first chart's folder takes first: refused, never replaced.
+chart 別の曲 a.bms 山田太郎 春の雨
+printf 'メモ\r\n' | iconv -f UTF-8 -t CP932 >"$tree/曲/メモ.txt"
+charts=(曲/譜面.bms フォルダ２/song.bme 別の曲/a.bms)
+
+# Every entry of the tree with its kind, and each file's checksum.
+listing() {
+    (cd "$tree" && find . -mindepth 1 -printf '%y %p\n' | LC_ALL=C sort &&
+        find . -type f -exec sha256sum {} + | LC_ALL=C sort -k 2)
+}
+
+failures=0
+fail() {
+    echo "FAIL: $*" >&2
+    failures=$((failures + 1))
+}
+# expect_status WANT GOT WHAT
+expect_status() {
+    [ "$2" -eq "$1" ] || fail "$3: exit status $2, expected $1"
+}
+# expect_line FILE TEXT: FILE holds a line equal to TEXT.
+expect_line() {
+    grep -qxF -- "$2" "$1" || {
+        fail "$1 has no line: $(printf '%q' "$2")"
+        sed 's/^/    /' "$1" >&2
+    }
+}
+run() { # OUT ERR ARGUMENT...: runs the program in the tree, returns its status
+    local out=$1 err=$2
+    shift 2
+    (cd "$tree" && wine "$program" "$@" >"$out" 2>"$err")
+}
+
+before=$(listing)
+# The folders as the program writes them: Windows paths with the backslashes escaped.
+windows_tree=$(winepath -w "$tree" | sed 's/\\/\\\\/g')
+folder() { printf '%s\\\\%s' "$windows_tree" "$1"; }
+tab=$'\t'
+expected_renamed="renamed${tab}曲/譜面.bms${tab}$(folder 曲)${tab}$(folder '春の雨 [山田太郎]')${tab}"
+expected_slash="renamed${tab}フォルダ２/song.bme${tab}$(folder フォルダ２)${tab}$(folder '夜明け／R [さくら]')${tab}"
+expected_taken="failed${tab}別の曲/a.bms${tab}$(folder 別の曲)${tab}$(folder '春の雨 [山田太郎]')${tab}target exists"
+
+status=0
+run "$work/dry.out" "$work/dry.err" -t "3 [1]" "${charts[@]}" || status=$?
+expect_status 1 "$status" "dry run"
+expect_line "$work/dry.out" "$expected_renamed"
+expect_line "$work/dry.out" "$expected_slash"
+expect_line "$work/dry.out" "$expected_taken"
+[ "$(wc -l <"$work/dry.out")" -eq 3 ] || fail "the dry run printed $(wc -l <"$work/dry.out") lines"
+[ "$(listing)" = "$before" ] || fail "the dry run changed the tree"
+
+status=0
+printf '%s\r\n' "${charts[@]}" |
+    (cd "$tree" && wine "$program" -t "3 [1]" - >"$work/stdin.out" 2>"$work/stdin.err") ||
+    status=$?
+expect_status 1 "$status" "dry run from standard input"
+cmp -s "$work/dry.out" "$work/stdin.out" || fail "the paths from standard input gave other lines"
+
+status=0
+run "$work/apply.log" "$work/apply.err" --apply -t "3 [1]" "${charts[@]}" || status=$?
+expect_status 1 "$status" "--apply"
+cmp -s "$work/dry.out" "$work/apply.log" || {
+    fail "--apply did not do what the dry run said"
+    diff "$work/dry.out" "$work/apply.log" >&2 || true
+}
+for folder in '春の雨 [山田太郎]' '夜明け／R [さくら]' 別の曲; do
+    [ -d "$tree/$folder" ] || fail "no folder $folder after --apply"
+done
+[ ! -e "$tree/曲" ] && [ ! -e "$tree/フォルダ２" ] || fail "an old folder is still there after --apply"
+[ -f "$tree/春の雨 [山田太郎]/メモ.txt" ] || fail "the folder's other files did not move with it"
+
+status=0
+run "$work/undo.out" "$work/undo.err" --undo "$work/apply.log" || status=$?
+expect_status 0 "$status" "--undo"
+[ "$(grep -c '^restored' "$work/undo.out")" -eq 2 ] || fail "--undo did not restore two folders"
+after=$(listing)
+[ "$after" = "$before" ] || {
+    fail "--undo did not give the tree back"
+    diff <(echo "$before") <(echo "$after") >&2 || true
+}
+
+for err in "$work"/*.err; do
+    [ ! -s "$err" ] || {
+        fail "$(basename "$err" .err) wrote to standard error"
+        sed 's/^/    /' "$err" >&2
+    }
+done
+
+if [ "$failures" -eq 0 ]; then
+    echo "Windows command line under Wine: dry run, --apply and --undo on Japanese names: ok"
+else
+    echo "Windows command line under Wine: $failures checks failed" >&2
+    exit 1
+fi
