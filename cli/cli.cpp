@@ -41,7 +41,7 @@ constexpr std::string_view kProgram = "bms-folder-renamer-cli";
 constexpr std::size_t kMaxListLineBytes = 1024 * 1024;
 
 constexpr std::string_view kUsage =
-    R"(Usage: bms-folder-renamer-cli [-t TEMPLATE] [--apply] CHART...
+    R"(Usage: bms-folder-renamer-cli [-t TEMPLATE] [--encoding ENC] [--apply] CHART...
        bms-folder-renamer-cli --undo LOG
 
 Renames the folder that holds each chart after the chart's #ARTIST, #GENRE,
@@ -51,6 +51,10 @@ Renames the folder that holds each chart after the chart's #ARTIST, #GENRE,
   -t, --template TEMPLATE  naming template: 1 artist, 2 genre, 3 title,
                            4 level, 5 level as stars; other characters stay
                            (default "1 [2] 3 - 5")
+      --encoding ENC       the charts' text encoding: auto (default: code page
+                           932, UTF-8 or code page 949, chosen for each chart
+                           from its header lines), cp932, utf-8 or cp949;
+                           .bmson charts are always UTF-8
       --apply              rename the folders; the output is a log for --undo
       --undo LOG           give the folders renamed in LOG their old names back
   -h, --help               show this help
@@ -96,6 +100,7 @@ struct Command {
     enum class Kind { Rename, Undo, Help, Version } kind = Kind::Rename;
     bool apply = false;
     std::optional<std::string> nameTemplate;  // UTF-8, as given
+    naming::ChartEncoding encoding = naming::ChartEncoding::Auto;
     std::vector<Argument> charts;
     std::optional<Argument> undoLog;
 };
@@ -110,6 +115,21 @@ Argument OptionValue(const std::vector<Argument>& arguments, std::size_t& i, std
     if (i + 1 == arguments.size())
         throw UsageError{std::string(name) + " needs a value"};
     return arguments[++i];
+}
+
+// The encoding --encoding names.
+naming::ChartEncoding ParseEncoding(const std::string& name) {
+    static constexpr std::pair<std::string_view, naming::ChartEncoding> kNames[] = {
+        {"auto", naming::ChartEncoding::Auto},
+        {"cp932", naming::ChartEncoding::Cp932},
+        {"utf-8", naming::ChartEncoding::Utf8},
+        {"cp949", naming::ChartEncoding::Cp949},
+    };
+    for (const auto& [known, encoding] : kNames) {
+        if (name == known)
+            return encoding;
+    }
+    throw UsageError{"--encoding takes auto, cp932, utf-8 or cp949, not " + name};
 }
 
 Command ParseArguments(const std::vector<Argument>& arguments) {
@@ -137,6 +157,9 @@ Command ParseArguments(const std::vector<Argument>& arguments) {
         } else if (Is(argument, "--template") || StartsWith(argument, "--template=")) {
             command.nameTemplate =
                 ArgumentBytes(OptionValue(arguments, i, "--template", "--template="));
+        } else if (Is(argument, "--encoding") || StartsWith(argument, "--encoding=")) {
+            command.encoding = ParseEncoding(
+                ArgumentBytes(OptionValue(arguments, i, "--encoding", "--encoding=")));
         } else if (Is(argument, "--undo") || StartsWith(argument, "--undo=")) {
             if (command.undoLog)
                 throw UsageError{"--undo was given twice"};
@@ -148,8 +171,9 @@ Command ParseArguments(const std::vector<Argument>& arguments) {
         }
     }
     if (command.undoLog) {
-        if (!command.charts.empty() || command.apply || command.nameTemplate)
-            throw UsageError{"--undo takes no chart, template or --apply"};
+        if (!command.charts.empty() || command.apply || command.nameTemplate ||
+            command.encoding != naming::ChartEncoding::Auto)
+            throw UsageError{"--undo takes no chart, template, encoding or --apply"};
         command.kind = Command::Kind::Undo;
     } else if (command.charts.empty()) {
         throw UsageError{"no chart was given"};
@@ -263,8 +287,9 @@ int RenameCharts(const Command& command, const Streams& streams, host::FileSyste
         return kExitUsage;
     }
 
-    const renaming::NameTemplate nameTemplate = renaming::MakeNameTemplate(
+    renaming::NameTemplate nameTemplate = renaming::MakeNameTemplate(
         command.nameTemplate ? *command.nameTemplate : naming::kDefaultTemplate);
+    nameTemplate.encoding = command.encoding;
     renaming::DryRunFileSystem dryRun(fileSystem);
     host::FileSystem& target = command.apply ? fileSystem : static_cast<host::FileSystem&>(dryRun);
     LinePrinter printer(streams, std::move(listed.given), command.apply);

@@ -209,13 +209,14 @@ INSTANTIATE_TEST_SUITE_P(
                     ""},
         // "." parts go, ".." stays for the system to resolve: a link before it decides where it
         // leads. Windows itself resolves ".." by the text.
-        ArgumentRow{"RelativePathWithDots",
-                    {"-t", "3", "lib/./b/../a/x.bms"},
-                    "",
-                    0,
-                    BFR_POSIX_ONLY("renamed\tlib/./b/../a/x.bms\t@/lib/a\t@/lib/Song\t\n",
-                                   "renamed\tlib/./b/../a/x.bms\t@/lib/b/../a\t@/lib/b/../Song\t\n"),
-                    ""},
+        ArgumentRow{
+            "RelativePathWithDots",
+            {"-t", "3", "lib/./b/../a/x.bms"},
+            "",
+            0,
+            BFR_POSIX_ONLY("renamed\tlib/./b/../a/x.bms\t@/lib/a\t@/lib/Song\t\n",
+                           "renamed\tlib/./b/../a/x.bms\t@/lib/b/../a\t@/lib/b/../Song\t\n"),
+            ""},
         // The chart folder is the one that holds the path as given: the link, not its target.
         ArgumentRow{"SymbolicLinkIsNotResolved",
                     {"-t", "3", "lib/link/x.bms"},
@@ -378,13 +379,12 @@ INSTANTIATE_TEST_SUITE_P(
                    "refused\t@/lib/a/x.bms\t@/lib/a\t\tname is . or ..\n",
                    1},
         // Every BMS player reads charts whose lines end in LF alone.
-        OutcomeRow{"LineFeedOnlyChart",
-                   [](TempTree& t) {
-                       return !t.Write("lib/a/x.bms", "#TITLE Song\n#BPM 120\n").empty();
-                   },
-                   {"-t", "3", "@/lib/a/x.bms"},
-                   "renamed\t@/lib/a/x.bms\t@/lib/a\t@/lib/Song\t\n",
-                   0},
+        OutcomeRow{
+            "LineFeedOnlyChart",
+            [](TempTree& t) { return !t.Write("lib/a/x.bms", "#TITLE Song\n#BPM 120\n").empty(); },
+            {"-t", "3", "@/lib/a/x.bms"},
+            "renamed\t@/lib/a/x.bms\t@/lib/a\t@/lib/Song\t\n",
+            0},
         OutcomeRow{"LeadByteBeforeSlash",
                    [](TempTree& t) { return !t.Write("lib/a/x.bms", Chart("\x83/x")).empty(); },
                    {"-t", "3", "@/lib/a/x.bms"},
@@ -868,9 +868,9 @@ TEST(StopTest, FolderWhoseRecordCannotBeWrittenIsLeftAsItWas) {
         std::ostream out(&disk);
         std::istringstream in;
         std::ostringstream err;
-        const int status =
-            cli::Run(Arguments({"--apply", "-t", "3", root + "/lib/a/x.bms", root + "/lib/b/y.bms"}),
-                     cli::Streams{in, out, err, false});
+        const int status = cli::Run(
+            Arguments({"--apply", "-t", "3", root + "/lib/a/x.bms", root + "/lib/b/y.bms"}),
+            cli::Streams{in, out, err, false});
         EXPECT_EQ(status, 1);
         const std::string leftAsItWas = room < firstLine.size() ? "/lib/a" : "/lib/b";
         EXPECT_NE(err.str().find("cannot write the log"), std::string::npos) << err.str();
@@ -1026,6 +1026,52 @@ TEST(PathTest, DotDotAfterASymbolicLinkIsLeftToTheSystem) {
     EXPECT_TRUE(fs::exists(tree.path() / "lib/song/o.bms")) << "renamed a folder nobody listed";
 #endif
 }
+
+// ---- Encodings -------------------------------------------------------------------------------
+
+struct EncodingRow {
+    const char* name;
+    std::vector<std::string> options;
+    int status;
+    std::string out;  // "@" for the tree's root
+    std::string err;  // a part of standard error; empty: nothing
+};
+
+class EncodingTest : public testing::TestWithParam<EncodingRow> {};
+
+// A UTF-8 chart is named in UTF-8 unless the user forces another encoding.
+TEST_P(EncodingTest, ChoosesTheChartsEncoding) {
+    const EncodingRow& row = GetParam();
+    TempTree tree;
+    tree.Write("lib/a/x.bms", "#TITLE Zo\xC3\xAB\r\n");
+    std::vector<std::string> arguments = row.options;
+    arguments.insert(arguments.end(), {"-t", "3", At("@/lib/a/x.bms", tree.path())});
+    const Result result = RunInProcess(arguments);
+    EXPECT_EQ(result.status, row.status);
+    EXPECT_EQ(result.out, At(row.out, tree.path()));
+    if (row.err.empty())
+        EXPECT_EQ(result.err, "");
+    else
+        EXPECT_NE(result.err.find(row.err), std::string::npos) << result.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cli, EncodingTest,
+    testing::Values(
+        EncodingRow{"Auto", {}, 0, "renamed\t@/lib/a/x.bms\t@/lib/a\t@/lib/Zo\xC3\xAB\t\n", ""},
+        EncodingRow{"ForcedUtf8",
+                    {"--encoding", "utf-8"},
+                    0,
+                    "renamed\t@/lib/a/x.bms\t@/lib/a\t@/lib/Zo\xC3\xAB\t\n",
+                    ""},
+        // Read as code page 932 the two bytes are the half-width katakana ﾃ and ｫ.
+        EncodingRow{"ForcedCp932",
+                    {"--encoding=cp932"},
+                    0,
+                    "renamed\t@/lib/a/x.bms\t@/lib/a\t@/lib/Zo\xEF\xBE\x83\xEF\xBD\xAB\t\n",
+                    ""},
+        EncodingRow{"UnknownEncoding", {"--encoding", "latin1"}, 2, "", "--encoding takes auto"}),
+    [](const testing::TestParamInfo<EncodingRow>& info) { return info.param.name; });
 
 // ---- Progress line ---------------------------------------------------------------------------
 
