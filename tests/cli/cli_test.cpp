@@ -964,9 +964,10 @@ TEST(ProgramTest, InterruptedRunLeavesNoRenameUnrecorded) {
     if (child == 0) {
         if (chdir(tree.path().c_str()) != 0)
             _exit(126);
-        std::freopen((scratch.path() / "list").c_str(), "rb", stdin);
-        std::freopen(log.c_str(), "wb", stdout);
-        std::freopen((scratch.path() / "err").c_str(), "wb", stderr);
+        if (std::freopen((scratch.path() / "list").c_str(), "rb", stdin) == nullptr ||
+            std::freopen(log.c_str(), "wb", stdout) == nullptr ||
+            std::freopen((scratch.path() / "err").c_str(), "wb", stderr) == nullptr)
+            _exit(126);
         execl(BFR_CLI_PROGRAM, BFR_CLI_PROGRAM, "--apply", "-t", "3", "-",
               static_cast<char*>(nullptr));
         _exit(127);
