@@ -87,6 +87,23 @@ printf '%s\r\n' "${charts[@]}" |
 expect_status 1 "$status" "dry run from standard input"
 cmp -s "$work/dry.out" "$work/stdin.out" || fail "the paths from standard input gave other lines"
 
+# A list piped from cmd.exe arrives in the console's code page (code page 932 here), not in
+# UTF-8: `dir /b /s *.bme | bms-folder-renamer-cli -` must just work.
+status=0
+run "$work/one.out" "$work/one.err" -t 3 フォルダ２/song.bme || status=$?
+expect_status 0 "$status" "dry run of one chart"
+windows_program=$(winepath -w "$program")
+status=0
+(cd "$tree" && wine cmd /c "dir /b /s *.bme | $windows_program -t 3 -" >"$work/cmd.out" \
+    2>"$work/cmd.err") || status=$?
+expect_status 0 "$status" "dry run of a list piped from cmd.exe"
+# The chart field is the path as dir wrote it; the rest is what the dry run said.
+[ "$(cut -f 1,3- "$work/cmd.out")" = "$(cut -f 1,3- "$work/one.out")" ] || {
+    fail "the list piped from cmd.exe gave other lines"
+    cat "$work/cmd.out" "$work/one.out" >&2
+}
+[ "$(listing)" = "$before" ] || fail "a dry run changed the tree"
+
 status=0
 run "$work/apply.log" "$work/apply.err" --apply -t "3 [1]" "${charts[@]}" || status=$?
 expect_status 1 "$status" "--apply"
