@@ -148,38 +148,41 @@ EntryReport PlanEntry(const ChartEntry& entry, const NameTemplate& nameTemplate,
         report.reason = Reason::NoSuchFile;
         return report;
     }
-    const host::FileTest test = fileSystem.TestFile(entry.chart);
-    switch (test.kind) {
-        case host::FileKind::RegularFile:
-            break;
-        case host::FileKind::Missing:
-            report.outcome = Outcome::Skipped;
-            report.reason = Reason::NoSuchFile;
-            return report;
-        case host::FileKind::NotAFile:
-            report.outcome = Outcome::Skipped;
-            report.reason = Reason::IsFolder;
-            return report;
-        case host::FileKind::Unreachable:
-            report.outcome = Outcome::ReadFailure;
-            report.reason = Reason::ChartUnreadable;
-            report.systemMessage = test.systemMessage;
-            return report;
-    }
-    report.folder = std::filesystem::path(ChartFolder(entry.chart.native()));
-    const NativeString& folder = report.folder.native();
-
-    // The name is made before the folder is judged, so that an unreadable chart is reported as
-    // such wherever it lies.
+    // The chart is opened first and what was opened is tested, so a regular file, the usual
+    // case, costs no look-up of its own. Only when that fails does the file test tell a chart
+    // that is not there, or is no file, from one that cannot be read. The name is made before
+    // the folder is judged, so that an unreadable chart is reported as such wherever it lies.
     naming::TBmsScan chart;
     try {
         chart = ReadChart(fileSystem, entry.chart, nameTemplate.encoding);
     } catch (const naming::ReadFailure& failure) {
+        const host::FileTest test = fileSystem.TestFile(entry.chart);
+        switch (test.kind) {
+            case host::FileKind::Missing:
+                report.outcome = Outcome::Skipped;
+                report.reason = Reason::NoSuchFile;
+                return report;
+            case host::FileKind::NotAFile:
+                report.outcome = Outcome::Skipped;
+                report.reason = Reason::IsFolder;
+                return report;
+            case host::FileKind::Unreachable:
+                report.outcome = Outcome::ReadFailure;
+                report.reason = Reason::ChartUnreadable;
+                report.systemMessage = test.systemMessage;
+                return report;
+            case host::FileKind::RegularFile:
+                break;
+        }
+        report.folder = std::filesystem::path(ChartFolder(entry.chart.native()));
         report.outcome = Outcome::ReadFailure;
         report.reason = Reason::ChartUnreadable;
         report.systemMessage = failure.what();
         return report;
     }
+    report.folder = std::filesystem::path(ChartFolder(entry.chart.native()));
+    const NativeString& folder = report.folder.native();
+
     // A file that says nothing about itself (a text file, a chart of some other format) would
     // give every such folder the same empty name: it is no chart to name a folder after.
     if (!chart.hasKeyword) {

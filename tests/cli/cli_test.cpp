@@ -749,12 +749,12 @@ class BrokenFileSystem final : public host::FileSystem {
   public:
     explicit BrokenFileSystem(fs::path breaksAt = {}) : breaksAt_(std::move(breaksAt)) {}
     host::FileTest TestFile(const fs::path& path) override {
-        if (path == breaksAt_)
-            throw std::runtime_error("the disk is gone");
         return host::SystemFileSystem().TestFile(path);
     }
     bool Exists(const fs::path& path) override { return host::SystemFileSystem().Exists(path); }
     std::unique_ptr<naming::ByteSource> OpenChart(const fs::path& path) override {
+        if (path == breaksAt_)
+            throw std::runtime_error("the disk is gone");
         return host::SystemFileSystem().OpenChart(path);
     }
     host::RenameResult RenameFolder(const fs::path& from, const fs::path& to) override {

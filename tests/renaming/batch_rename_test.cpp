@@ -14,9 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#include "naming/bms_header.h"
 #include "tests/support/hex.h"
-#include "tests/support/renaming_print.h"
 #include "tests/support/posix_only.h"
+#include "tests/support/renaming_print.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/utf8_path.h"
 
@@ -364,13 +365,11 @@ class ScriptedFileSystem : public host::FileSystem {
     fs::path readable;          // when set, every chart is read from here
     std::function<host::RenameResult(std::size_t call)> renameAnswer;
     std::function<host::FileTest(const fs::path&)> testAnswer;  // when set, answers file tests
-    std::size_t throwAtChartTest = static_cast<std::size_t>(-1);
+    std::size_t throwAtChartOpen = static_cast<std::size_t>(-1);
+    std::string openFailure;  // when set, every chart fails to open with this reason
     std::vector<std::pair<fs::path, fs::path>> renames;
 
     host::FileTest TestFile(const fs::path& path) override {
-        if (chartTests_++ == throwAtChartTest) {
-            throw std::bad_alloc();
-        }
         if (testAnswer) {
             return testAnswer(path);
         }
@@ -381,6 +380,12 @@ class ScriptedFileSystem : public host::FileSystem {
     }
     bool Exists(const fs::path& path) override { return host::SystemFileSystem().Exists(path); }
     std::unique_ptr<naming::ByteSource> OpenChart(const fs::path& path) override {
+        if (chartOpens_++ == throwAtChartOpen) {
+            throw std::bad_alloc();
+        }
+        if (!openFailure.empty()) {
+            throw naming::ReadFailure(openFailure);
+        }
         return host::SystemFileSystem().OpenChart(readable.empty() ? path : readable);
     }
     host::RenameResult RenameFolder(const fs::path& from, const fs::path& to) override {
@@ -392,7 +397,7 @@ class ScriptedFileSystem : public host::FileSystem {
     }
 
   private:
-    std::size_t chartTests_ = 0;
+    std::size_t chartOpens_ = 0;
 };
 
 // Where a listed path puts its folder and target, without any real file behind it.
@@ -489,6 +494,10 @@ TEST_P(UnreadableChart, IsAReadFailureWithItsReason) {
     const fs::path chart = row.make(root_);
     ScriptedFileSystem fileSystem;
     fileSystem.testAnswer = [&row](const fs::path&) { return row.test; };
+    // What the system will not let be looked at cannot be opened either.
+    if (row.test.kind == host::FileKind::Unreachable) {
+        fileSystem.openFailure = row.test.systemMessage;
+    }
 
     const auto report = renaming::RenameFolders({{chart}}, kDefaultTemplate, fileSystem);
 
@@ -631,7 +640,7 @@ TEST_F(BatchRename, StopsAtAnUnexpectedErrorAndLeavesTheRestAlone) {
         root_.Write(std::string(song) + "/a.bms", Chart("A", "G", "new-" + std::string(song), "1"));
     }
     ScriptedFileSystem fileSystem;
-    fileSystem.throwAtChartTest = 1;
+    fileSystem.throwAtChartOpen = 1;
 
     const auto report = renaming::RenameFolders(
         {{root_ / "one/a.bms"}, {root_ / "two/a.bms"}, {root_ / "three/a.bms"}}, kTitleTemplate,
