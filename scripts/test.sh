@@ -39,8 +39,15 @@ run_ctest() {
 # prefix and adds its rows to the totals; a program that ends without its summary counts as one
 # failure.
 run_wine_tests() {
-    local build=$1 prefix=$2 program name log rc=0 p s f
+    local build=$1 prefix=$2 program name log rc=0 p s f programs
     rm -rf "$prefix"/drive_c/users/*/Temp/bfr-test-*
+    programs=$(find "$build/tests" -name '*.exe' 2>/dev/null | sort)
+    if [ -z "$programs" ]; then
+        echo "no Windows test program was built in $build/tests" >&2
+        failed=$((failed + 1))
+        status=1
+        return
+    fi
     mkdir -p "$build/wine-logs"
     while IFS= read -r program; do
         name=$(basename "$program" .exe)
@@ -71,7 +78,7 @@ run_wine_tests() {
             status=1
             echo "  (the failures in full: $log)"
         fi
-    done < <(find "$build/tests" -name '*.exe' | sort)
+    done <<<"$programs"
 }
 
 # check WHAT COMMAND...: one check, added to the totals.
@@ -149,7 +156,7 @@ step "Windows cross build of the Qt-free layers (mingw-w64), its tests under Win
 # GoogleTest comes from Debian's sources (/usr/src/googletest), built with the same compiler.
 if cmake -S "$root" -B "$out/mingw" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" \
     -DCMAKE_BUILD_TYPE=Release -DBFR_WERROR=$werror -DBFR_BUILD_WINDOW=OFF \
-    -DBFR_BUILD_BENCH=OFF >/dev/null &&
+    -DBFR_BUILD_TESTS=ON -DBFR_BUILD_BENCH=OFF >/dev/null &&
     cmake --build "$out/mingw" --parallel "$jobs"; then
     passed=$((passed + 1))
     (wine_prefix "$out/wine-prefix") || status=1

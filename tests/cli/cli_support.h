@@ -122,8 +122,8 @@ inline Result RunProgram(const std::vector<std::string>& arguments, const std::s
     std::wstring command = L"cd /d " + Quoted(folder) + L" && " + Quoted(Utf8Path(BFR_CLI_PROGRAM));
     for (const std::string& argument : arguments)
         command += L" " + Quoted(Utf8Path(argument));
-    command += L" <" + Quoted(scratch / "in") + L" >" + Quoted(scratch / "out") + L" 2>" +
-               Quoted(scratch / "err");
+    command += L" <" + Quoted(inFrom.empty() ? scratch / "in" : inFrom) + L" >" +
+               Quoted(outTo.empty() ? scratch / "out" : outTo) + L" 2>" + Quoted(scratch / "err");
     Result result;
     result.status = _wsystem(command.c_str());
 #else

@@ -33,7 +33,8 @@ class FileTest : public testing::TestWithParam<EntryRow> {
 TEST_P(FileTest, TellsChartsFromEverythingElse) {
     const EntryRow& row = GetParam();
     const fs::path path = row.make(folder_);
-    EXPECT_EQ(host::SystemFileSystem().IsChartFile(path), row.isChartFile);
+    EXPECT_EQ(host::SystemFileSystem().TestFile(path).kind == host::FileKind::RegularFile,
+              row.isChartFile);
     EXPECT_EQ(host::SystemFileSystem().Exists(path), row.exists);
 }
 

@@ -72,7 +72,7 @@ TEST_P(UnicodeNameGuard, AcceptsOnlySafeNames) {
     EXPECT_EQ(guarded.refusal, row.refusal) << "name " << Hex(row.name);
     ASSERT_EQ(guarded.native.has_value(), row.refusal == NameRefusal::None);
     if (guarded.native) {
-        EXPECT_EQ(Hex(guarded.native->native()), Hex(row.native));
+        EXPECT_EQ(Hex(Utf8(*guarded.native)), Hex(row.native));
     }
 }
 

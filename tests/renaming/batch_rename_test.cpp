@@ -260,11 +260,12 @@ INSTANTIATE_TEST_SUITE_P(
                 "0",
                 {{Outcome::Refused, Reason::NameEmpty}},
                 {"song/", "song/a.bms"}},
+        // Windows drops trailing dots: ".." is stored as an empty name there.
         WalkRow{"DotDotTitle",
                 TitledSong(".."),
                 {"song/a.bms"},
                 "3",
-                {{Outcome::Refused, Reason::NameDot}},
+                {{Outcome::Refused, BFR_POSIX_ONLY(Reason::NameEmpty, Reason::NameDot)}},
                 {"song/", "song/a.bms"}},
         WalkRow{"NulInTitle",
                 TitledSong(std::string("a\0b", 3)),
@@ -492,6 +493,9 @@ class UnreadableChart : public testing::TestWithParam<ReadRow> {
 TEST_P(UnreadableChart, IsAReadFailureWithItsReason) {
     const ReadRow& row = GetParam();
     const fs::path chart = row.make(root_);
+    if (chart.empty()) {
+        GTEST_SKIP() << "FIFOs and links to devices are POSIX";
+    }
     ScriptedFileSystem fileSystem;
     fileSystem.testAnswer = [&row](const fs::path&) { return row.test; };
     // What the system will not let be looked at cannot be opened either.
@@ -509,26 +513,26 @@ TEST_P(UnreadableChart, IsAReadFailureWithItsReason) {
 
 INSTANTIATE_TEST_SUITE_P(
     Charts, UnreadableChart,
-    testing::Values(ReadRow{"OutOfReach",
-                            [](const TempFolder& t) { return t.Write("song/a.bms", kFooChart); },
-                            {host::FileKind::Unreachable, "Permission denied"},
-                            "Permission denied"},
-                    ReadRow{"SwappedForAFifo",
-                            [](const TempFolder& t) {
-                                t.MakeFolder("song");
-                                EXPECT_EQ(mkfifo((t / "song/a.bms").c_str(), 0600), 0);
-                                return t / "song/a.bms";
-                            },
-                            {host::FileKind::RegularFile, {}},
-                            "not a regular file"},
-                    ReadRow{"SwappedForALinkToAnEndlessDevice",
-                            [](const TempFolder& t) {
-                                t.MakeFolder("song");
-                                fs::create_symlink("/dev/zero", t / "song/a.bms");
-                                return t / "song/a.bms";
-                            },
-                            {host::FileKind::RegularFile, {}},
-                            "not a regular file"}),
+    testing::Values(
+        ReadRow{"OutOfReach", [](const TempFolder& t) { return t.Write("song/a.bms", kFooChart); },
+                host::FileTest{host::FileKind::Unreachable, "Permission denied"},
+                "Permission denied"},
+        ReadRow{"SwappedForAFifo",
+                BFR_POSIX_ONLY([](const TempFolder&) { return fs::path(); },
+                               [](const TempFolder& t) {
+                                   t.MakeFolder("song");
+                                   EXPECT_EQ(mkfifo((t / "song/a.bms").c_str(), 0600), 0);
+                                   return t / "song/a.bms";
+                               }),
+                host::FileTest{host::FileKind::RegularFile, std::string()}, "not a regular file"},
+        ReadRow{"SwappedForALinkToAnEndlessDevice",
+                BFR_POSIX_ONLY([](const TempFolder&) { return fs::path(); },
+                               [](const TempFolder& t) {
+                                   t.MakeFolder("song");
+                                   fs::create_symlink("/dev/zero", t / "song/a.bms");
+                                   return t / "song/a.bms";
+                               }),
+                host::FileTest{host::FileKind::RegularFile, std::string()}, "not a regular file"}),
     [](const testing::TestParamInfo<ReadRow>& info) { return info.param.label; });
 
 // The record of a rename comes first: a reporter that cannot record it keeps the folder as it

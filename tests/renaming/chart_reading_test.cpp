@@ -7,9 +7,12 @@
 #include <ostream>
 #include <string>
 
+#include "host/native_path.h"
 #include "renaming/batch_rename.h"
 #include "tests/support/hex.h"
+#include "tests/support/renaming_print.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/utf8_path.h"
 
 namespace {
 
@@ -43,9 +46,13 @@ TEST_P(ChartReading, NamesTheFolderAfterWhatTheChartSays) {
     nameTemplate.encoding = row.encoding;
     const renaming::EntryReport report =
         renaming::PlanEntry({chart, false}, nameTemplate, host::SystemFileSystem());
-    EXPECT_EQ(static_cast<int>(report.outcome), static_cast<int>(row.outcome));
-    EXPECT_EQ(static_cast<int>(report.reason), static_cast<int>(row.reason));
-    EXPECT_EQ(Hex(report.target.filename().native()), Hex(row.folderName));
+    EXPECT_EQ(report.outcome, row.outcome);
+    EXPECT_EQ(report.reason, row.reason);
+    // The name as the system stores it: Windows drops trailing dots and blanks.
+    const std::string stored = host::TrimsTrailingDotsAndBlanks()
+                                   ? std::string(host::WithoutTrailingDotsAndBlanks(row.folderName))
+                                   : row.folderName;
+    EXPECT_EQ(Hex(Utf8(report.target.filename())), Hex(stored));
 }
 
 constexpr auto Auto = ChartEncoding::Auto;
