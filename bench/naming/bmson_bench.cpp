@@ -20,13 +20,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "bench/naming/peak_memory.h"
 #include "host/file_system.h"
 #include "naming/bmson.h"
 #include "naming/byte_source.h"
-
-#ifndef _WIN32
-#include <sys/resource.h>
-#endif
 
 namespace {
 
@@ -77,16 +74,6 @@ void WriteChart(const std::filesystem::path& path, std::size_t size, bool infoFi
         std::fprintf(stderr, "cannot write %s\n", path.c_str());
         std::exit(2);
     }
-}
-
-long PeakKiB() {
-#ifndef _WIN32
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-#else
-    return 0;
-#endif
 }
 
 // The VmHWM line of /proc/self/status in KiB, or -1 where there is none.

@@ -13,13 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "bench/naming/peak_memory.h"
 #include "host/file_system.h"
 #include "naming/bms_header.h"
 #include "naming/byte_source.h"
-
-#ifndef _WIN32
-#include <sys/resource.h>
-#endif
 
 namespace {
 
@@ -44,16 +41,6 @@ void WriteChart(const std::filesystem::path& path, const std::string& head,
         std::fprintf(stderr, "cannot write %s\n", path.c_str());
         std::exit(2);
     }
-}
-
-long PeakKiB() {
-#ifndef _WIN32
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-#else
-    return 0;
-#endif
 }
 
 void Scan(const char* what, const std::filesystem::path& path) {
