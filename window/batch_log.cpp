@@ -26,9 +26,12 @@ void BatchLog::Open() {
     try {
         folder = folder_();
         for (int number = 1; number <= kMaxLogNames && path_.empty(); ++number) {
-            const std::string name = "rename-" + stamp_ +
-                                     (number > 1 ? "_" + std::to_string(number) : std::string()) +
-                                     ".log";
+            std::string name = "rename-" + stamp_;
+            if (number > 1) {
+                name += '_';
+                name += std::to_string(number);
+            }
+            name += ".log";
             if (host::CreateNewFile(folder / name)) {
                 path_ = folder / name;
             }
