@@ -1,8 +1,7 @@
 #include "renaming/chart_reading.h"
 
-#include "host/native_path.h"
-
 #include "host/chart_text.h"
+#include "host/native_path.h"
 #include "naming/bmson.h"
 #include "naming/folder_name.h"
 #include "renaming/batch_rename.h"
