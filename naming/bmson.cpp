@@ -191,7 +191,7 @@ class InfoHandler {
     // empty text) and, for the level, the integer it is.
     bool Value(std::optional<std::string> text, std::optional<std::int64_t> number = {}) {
         if (AtInfo()) {
-            broken_ = true;  // an "info" that is no object
+            // An "info" that is no object: valid JSON, but no info object to name the chart.
             return false;
         }
         if (!inInfo_ || depth_ != 2 || field_ == Field::None) {

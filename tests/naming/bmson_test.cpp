@@ -163,6 +163,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct FailureCase {
     std::string name;
     std::string chart;
+    std::string reason;  // what the failure says
 };
 
 void PrintTo(const FailureCase& row, std::ostream* out) {
@@ -172,20 +173,31 @@ void PrintTo(const FailureCase& row, std::ostream* out) {
 class BmsonFailureTest : public testing::TestWithParam<FailureCase> {};
 
 TEST_P(BmsonFailureTest, FailsToRead) {
-    EXPECT_THROW(Scan(GetParam().chart), naming::ReadFailure) << Hex(GetParam().chart);
+    try {
+        Scan(GetParam().chart);
+        ADD_FAILURE() << "read " << Hex(GetParam().chart);
+    } catch (const naming::ReadFailure& failure) {
+        EXPECT_EQ(std::string(failure.what()), GetParam().reason);
+    }
 }
+
+const std::string kBroken = "the bmson chart is no valid JSON";
+const std::string kNoInfo = "the bmson chart has no info object";
 
 INSTANTIATE_TEST_SUITE_P(
     Failures, BmsonFailureTest,
-    testing::Values(FailureCase{"Empty", ""}, FailureCase{"BmsChart", "#TITLE t\r\n"},
-                    FailureCase{"EndsInsideInfo", R"({"info": {"title": "t")"},
-                    FailureCase{"BrokenBeforeInfo", R"({"lines": [1,,2], "info": {}})"},
-                    FailureCase{"NoInfo", R"({"lines": [], "version": "1.0.0"})"},
-                    FailureCase{"InfoNoObject", R"({"info": "t"})"},
-                    FailureCase{"InfoArray", R"({"info": [{"title": "t"}]})"},
-                    FailureCase{"TopLevelArray", R"([{"info": {"title": "t"}}])"},
-                    FailureCase{"InvalidUtf8InString", "{\"info\": {\"title\": \"\x82\xA0\"}}"},
-                    FailureCase{"NumberTooLarge", R"({"bpm": 1e999, "info": {}})"}),
+    testing::Values(FailureCase{"Empty", "", kBroken},
+                    FailureCase{"BmsChart", "#TITLE t\r\n", kBroken},
+                    FailureCase{"EndsInsideInfo", R"({"info": {"title": "t")", kBroken},
+                    FailureCase{"BrokenBeforeInfo", R"({"lines": [1,,2], "info": {}})", kBroken},
+                    FailureCase{"NoInfo", R"({"lines": [], "version": "1.0.0"})", kNoInfo},
+                    // Valid JSON whose "info" is no object: the chart has no info object.
+                    FailureCase{"InfoNoObject", R"({"info": "t"})", kNoInfo},
+                    FailureCase{"InfoArray", R"({"info": [{"title": "t"}]})", kNoInfo},
+                    FailureCase{"TopLevelArray", R"([{"info": {"title": "t"}}])", kNoInfo},
+                    FailureCase{"InvalidUtf8InString", "{\"info\": {\"title\": \"\x82\xA0\"}}",
+                                kBroken},
+                    FailureCase{"NumberTooLarge", R"({"bpm": 1e999, "info": {}})", kBroken}),
     [](const auto& info) { return info.param.name; });
 
 TEST(BmsonExtent, ReadsNoFurtherThanInfo) {
