@@ -815,16 +815,25 @@ class WindowTest : public QObject {
 
     void readFailureTitle_data() {
         QTest::addColumn<bool>("folder");
-        QTest::newRow("missing file") << false;
-        QTest::newRow("a folder") << true;
+        QTest::addColumn<QByteArray>("bytes");  // written as the file "bad" when not empty
+        QTest::newRow("missing file") << false << QByteArray();
+        QTest::newRow("a folder") << true << QByteArray();
+        // A file that holds none of the four keywords names nothing, as an unreadable one.
+        QTest::newRow("no chart header") << false << QByteArray("just some notes\r\n");
     }
 
     void readFailureTitle() {
         QFETCH(bool, folder);
+        QFETCH(QByteArray, bytes);
         const QString good = WriteChart(u"good/chart.bms"_s);
         const QString bad = PathOf(u"bad"_s);
         if (folder) {
             QVERIFY(QDir().mkpath(bad));
+        }
+        if (!bytes.isEmpty()) {
+            QFile file(bad);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QCOMPARE(file.write(bytes), bytes.size());
         }
         QVERIFY(DropPaths({good, bad}));
         QCOMPARE(Rows(), (QStringList{bad, good}));
@@ -1298,26 +1307,33 @@ class WindowTest : public QObject {
         using renaming::Outcome;
         using renaming::Reason;
         QTest::addColumn<QList<int>>("outcomes");
+        QTest::addColumn<int>("refusal");  // the reason of each refused entry
         QTest::addColumn<bool>("completed");
         QTest::addColumn<QString>("expected");
+        const int control = int(Reason::NameControlCharacter);
         QTest::newRow("renamed, unchanged and skipped")
             << QList<int>{int(Outcome::Renamed), int(Outcome::Unchanged), int(Outcome::Skipped)}
-            << true << kDone;
-        QTest::newRow("nothing listed") << QList<int>{} << true << kDone;
+            << control << true << kDone;
+        QTest::newRow("nothing listed") << QList<int>{} << control << true << kDone;
         QTest::newRow("one refused")
-            << QList<int>{int(Outcome::Renamed), int(Outcome::Refused)} << true
+            << QList<int>{int(Outcome::Renamed), int(Outcome::Refused)} << control << true
             << kDone + QStringLiteral(
                            "\n\n変更したフォルダ: 1件\n変更できなかったフォルダ: 1件\n"
                            "p1: 新しい名前に制御文字が含まれます");
+        QTest::newRow("refused for no chart header")
+            << QList<int>{int(Outcome::Refused)} << int(Reason::NoChartHeader) << true
+            << kDone + QStringLiteral(
+                           "\n\n変更したフォルダ: 0件\n変更できなかったフォルダ: 1件\n"
+                           "p0: 譜面のヘッダがありません");
         QList<int> many(12, int(Outcome::Failed));
         QString manyText = kDone + u"\n\n変更したフォルダ: 0件\n変更できなかったフォルダ: 12件"_s;
         for (int i = 0; i < 10; ++i) {
             manyText += u"\np%1: 同じ名前のフォルダが既にあります"_s.arg(i);
         }
         manyText += u"\nほか2件"_s;
-        QTest::newRow("ten named, the rest counted") << many << true << manyText;
+        QTest::newRow("ten named, the rest counted") << many << control << true << manyText;
         QTest::newRow("walk stopped")
-            << QList<int>{int(Outcome::Renamed)} << false
+            << QList<int>{int(Outcome::Renamed)} << control << false
             << QStringLiteral(
                    "予期しないエラーのため途中で中止しました（disk gone）\n"
                    "残りの1件は処理していません\n変更したフォルダ: 1件\n"
@@ -1326,6 +1342,7 @@ class WindowTest : public QObject {
 
     void completionText() {
         QFETCH(QList<int>, outcomes);
+        QFETCH(int, refusal);
         QFETCH(bool, completed);
         QFETCH(QString, expected);
         renaming::BatchReport report;
@@ -1336,7 +1353,7 @@ class WindowTest : public QObject {
             renaming::EntryReport entry;
             entry.outcome = static_cast<renaming::Outcome>(outcomes[i]);
             entry.reason = entry.outcome == renaming::Outcome::Refused
-                               ? renaming::Reason::NameControlCharacter
+                               ? static_cast<renaming::Reason>(refusal)
                                : renaming::Reason::TargetExists;
             report.entries.push_back(entry);
             listed.append(u"p%1"_s.arg(i));
