@@ -277,7 +277,9 @@ void TEncodingGuess::ReadUtf8(std::string_view line, bool cut) {
         if (read == Utf8Char::Incomplete && cut) {
             return;
         }
-        if (read != Utf8Char::Valid) {
+        // No text holds a C1 control (U+0080-U+009F, C2 80-9F): such bytes are code page 932's
+        // ﾂ before a double-byte character, as in "Aﾂ院" (41 C2 89 40, "A", U+0089, "@").
+        if (read != Utf8Char::Valid || (At(line, i) == 0xC2 && At(line, i + 1) < 0xA0)) {
             utf8Valid_ = false;
             return;
         }

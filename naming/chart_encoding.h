@@ -17,8 +17,9 @@ enum class ChartEncoding {
 // Guesses a chart's encoding from its lines, fed one at a time as the header scan reads them, so
 // the guess reads no byte the scan would not. Code page 932 is what charts are written in and
 // wins every doubt:
-//  - UTF-8 when every line is strictly valid UTF-8, some character takes more than one byte, and
-//    the text does not read just as well as code page 932 (see Result);
+//  - UTF-8 when every line is strictly valid UTF-8 without a C1 control (U+0080-U+009F), some
+//    character takes more than one byte, and the text does not read just as well as code page 932
+//    (see Result);
 //  - code page 949 when every byte above 0x7F pairs into a KS X 1001 character (both bytes
 //    0xA1-0xFE, a cell code page 949 assigns) and either code page 932 cannot read the bytes at
 //    all, or the text is mostly hangul, with more evidence asked when the bytes also read as

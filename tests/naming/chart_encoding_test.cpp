@@ -63,6 +63,10 @@ INSTANTIATE_TEST_SUITE_P(
         GuessCase{"MixedJapaneseAndAscii",
                   "#TITLE \x97\xF6\x82\xCD\x82\xC7\x82\xA4? feat. \xD0\xB8\r\n#ARTIST DJ",
                   ChartEncoding::Cp932},
+        // Aﾂ院: valid UTF-8 beside a letter too, "A", U+0089 and "@", but no text holds a C1
+        // control.
+        GuessCase{"KatakanaBeforeKanjiReadsAsC1Control", "#TITLE A\xC2\x89\x40",
+                  ChartEncoding::Cp932},
         GuessCase{"BrokenEverywhere", "#TITLE \x80\xFF", ChartEncoding::Cp932},
         GuessCase{"Utf8Overlong", "#TITLE \xC0\xAF", ChartEncoding::Cp932},
         GuessCase{"Utf8Surrogate", "#TITLE \xED\xA0\x80", ChartEncoding::Cp932},
