@@ -14,7 +14,7 @@ enum class NameRefusal {
     DotName,           // "." or ".."
     InvalidEncoding,   // no valid text in its encoding (lone lead byte, lead byte before "/", ...)
     PathSeparator,     // "/" (and on Windows "\" and ":") outside double-byte characters
-    ControlCharacter,  // NUL, 0x01-0x1F or 0x7F
+    ControlCharacter,  // NUL, 0x01-0x1F or 0x7F (in a UTF-8 name also U+0080-U+009F)
 };
 
 struct GuardedName {

@@ -93,6 +93,10 @@ INSTANTIATE_TEST_SUITE_P(
                     GuardRow{"Nul", std::string("a\0b", 3), NameRefusal::ControlCharacter, ""},
                     GuardRow{"ControlBeforeBrokenText", "\xFF\t", NameRefusal::ControlCharacter,
                              ""},
+                    // NEL (U+0085), a C1 control: from a bmson "\u0085" or a forced UTF-8.
+                    GuardRow{"C1Control", "a\xC2\x85z", NameRefusal::ControlCharacter, ""},
+                    // U+00A0 is the first character past them.
+                    GuardRow{"NoBreakSpace", "a\xC2\xA0z", NameRefusal::None, "a\xC2\xA0z"},
                     // What a code page 949 value that does not convert leaves in the name.
                     GuardRow{"ByteFF", "a\xFF", NameRefusal::InvalidEncoding, ""},
                     GuardRow{"CutCharacter", "a\xE3\x81", NameRefusal::InvalidEncoding, ""},
