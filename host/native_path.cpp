@@ -2,6 +2,7 @@
 #include "host/native_path.h"
 
 #include <cstdint>
+#include <type_traits>
 
 namespace host {
 
@@ -9,6 +10,28 @@ std::string_view WithoutTrailingDotsAndBlanks(std::string_view name) {
     const std::size_t end = name.find_last_not_of(". ");
     return end == std::string_view::npos ? std::string_view() : name.substr(0, end + 1);
 }
+
+namespace {
+
+// A character's code unit as a number, whether the native character type is signed or not.
+std::uint32_t Unit(NativeChar c) {
+    return static_cast<std::make_unsigned_t<NativeChar>>(c);
+}
+
+// True when name[start, end) is one digit that Windows takes after COM or LPT: 1 to 9, or the
+// Latin-1 superscripts ¹, ² and ³, which it reads as digits too ("COM³" is a port). A
+// narrow name holds a superscript in UTF-8, as two bytes.
+bool IsPortDigit(const NativeString& name, std::size_t start, std::size_t end) {
+    const auto isSuperscript = [](std::uint32_t c) { return c == 0xB9 || c == 0xB2 || c == 0xB3; };
+    if (end - start == 1) {
+        const std::uint32_t c = Unit(name[start]);
+        return (c >= '1' && c <= '9') || (sizeof(NativeChar) > 1 && isSuperscript(c));
+    }
+    return sizeof(NativeChar) == 1 && end - start == 2 && Unit(name[start]) == 0xC2 &&
+           isSuperscript(Unit(name[start + 1]));
+}
+
+}  // namespace
 
 bool IsDeviceName(const NativeString& name) {
     // The part before the first dot, its trailing blanks aside, is what Windows compares.
@@ -19,12 +42,12 @@ bool IsDeviceName(const NativeString& name) {
     while (end > 0 && name[end - 1] == NativeChar(' ')) {
         --end;
     }
-    if (end != 3 && end != 4) {
+    if (end < 3) {
         return false;
     }
-    char base[4] = {};
-    for (std::size_t i = 0; i < end; ++i) {
-        const auto c = static_cast<unsigned>(name[i]);
+    char base[3] = {};
+    for (std::size_t i = 0; i < 3; ++i) {
+        const std::uint32_t c = Unit(name[i]);
         if (c >= 0x80) {
             return false;
         }
@@ -34,7 +57,7 @@ bool IsDeviceName(const NativeString& name) {
     if (end == 3) {
         return stem == "CON" || stem == "PRN" || stem == "AUX" || stem == "NUL";
     }
-    return (stem == "COM" || stem == "LPT") && base[3] >= '1' && base[3] <= '9';
+    return (stem == "COM" || stem == "LPT") && IsPortDigit(name, 3, end);
 }
 
 #ifdef _WIN32

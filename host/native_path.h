@@ -54,7 +54,8 @@ bool TrimsTrailingDotsAndBlanks();
 std::string_view WithoutTrailingDotsAndBlanks(std::string_view name);
 
 // True for a name that Windows takes for a device whatever folder it stands in: CON, PRN, AUX,
-// NUL, COM1-COM9 and LPT1-LPT9, in any letter case, alone or before an extension.
+// NUL, COM1-COM9 and LPT1-LPT9 (the digit also one of the superscripts ¹, ² and ³), in any
+// letter case, alone or before an extension.
 bool IsDeviceName(const NativeString& name);
 
 // True when folder names that IsDeviceName accepts cannot be used here (Windows).

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "tests/support/temp_folder.h"
+#include "tests/support/utf8_path.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ class DeviceName : public testing::TestWithParam<DeviceRow> {};
 
 TEST_P(DeviceName, IsToldFromAnOrdinaryName) {
     const DeviceRow& row = GetParam();
-    EXPECT_EQ(host::IsDeviceName(fs::path(row.name).native()), row.device) << row.name;
+    EXPECT_EQ(host::IsDeviceName(Utf8Path(row.name).native()), row.device) << row.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -31,7 +32,12 @@ INSTANTIATE_TEST_SUITE_P(
                     DeviceRow{"SerialPort", "COM1", true}, DeviceRow{"ParallelPort", "lpt9", true},
                     DeviceRow{"WithExtension", "AUX.bms", true},
                     DeviceRow{"BlankBeforeExtension", "CON .txt", true},
-                    DeviceRow{"PortZero", "COM0", false}, DeviceRow{"Longer", "AUXILIARY", false},
+                    // Windows reads the superscripts ¹, ² and ³ as port digits too.
+                    DeviceRow{"SuperscriptPort", "COM\u00B3", true},
+                    DeviceRow{"SuperscriptPortWithExtension", "lpt\u00B9.txt", true},
+                    DeviceRow{"PortZero", "COM0", false}, DeviceRow{"PortTen", "COM10", false},
+                    DeviceRow{"OtherSuperscript", "COM\u2074", false},
+                    DeviceRow{"Longer", "AUXILIARY", false}, DeviceRow{"Console", "CONSOLE", false},
                     DeviceRow{"Prefix", "XAUX", false}, DeviceRow{"Empty", "", false},
                     DeviceRow{"TitleAround", "AUX - Song", false}),
     [](const testing::TestParamInfo<DeviceRow>& info) { return info.param.label; });
