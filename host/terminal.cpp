@@ -57,8 +57,9 @@ std::optional<std::filesystem::path> PathFromInputLine(std::string_view bytes) {
     if (auto path = PathFromBytes(bytes)) {
         return path;
     }
-    // Without a console, cmd.exe writes pipes in the OEM code page.
-    const UINT codePage = consoleCodePage != 0 ? consoleCodePage : GetOEMCP();
+    // cmd.exe converts what it writes into a pipe with the console's output code page; without
+    // a console that code page reads as 0, which the conversion takes for the ANSI code page.
+    const UINT codePage = consoleCodePage != 0 ? consoleCodePage : GetACP();
     auto wide = detail::DecodeToUtf16(codePage, bytes);
     if (!wide || bytes.empty()) {
         return std::nullopt;

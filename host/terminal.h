@@ -20,8 +20,9 @@ bool StdoutIsTerminal();
 void UseByteStdio();
 
 // A line of a list read from standard input as a path: UTF-8, or else, on Windows, the code page
-// the console had when the program started, which is what cmd.exe writes into a pipe
-// (`dir /b /s *.bms | bms-folder-renamer-cli -`). nullopt when it is neither.
+// the console had when the program started (the ANSI code page without a console), which is what
+// cmd.exe writes into a pipe (`dir /b /s *.bms | bms-folder-renamer-cli -`). nullopt when it is
+// neither.
 std::optional<std::filesystem::path> PathFromInputLine(std::string_view bytes);
 
 }  // namespace host

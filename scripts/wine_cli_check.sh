@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Runs the Windows command line (bms-folder-renamer-cli.exe) under Wine on a small tree of
 # charts in folders with Japanese names, written in code page 932 with CR LF as charts are:
-# a dry run (from arguments and from standard input), --apply with its log, and --undo from that
-# log, after which the tree must be back exactly as it was.
+# a dry run (from arguments, from standard input and from a list piped from cmd.exe, with and
+# without a console), --apply with its log, and --undo from that log, after which the tree must
+# be back exactly as it was.
 #   scripts/wine_cli_check.sh [PROGRAM.exe]   (default: build/mingw/cli/bms-folder-renamer-cli.exe)
 # WINEPREFIX chooses the Wine prefix (default build/wine-prefix, made on first use).
 set -euo pipefail
@@ -87,8 +88,8 @@ printf '%s\r\n' "${charts[@]}" |
 expect_status 1 "$status" "dry run from standard input"
 cmp -s "$work/dry.out" "$work/stdin.out" || fail "the paths from standard input gave other lines"
 
-# A list piped from cmd.exe arrives in the console's code page (code page 932 here), not in
-# UTF-8: `dir /b /s *.bme | bms-folder-renamer-cli -` must just work.
+# A list piped from cmd.exe arrives in the console's code page (without a console, as here, the
+# ANSI code page: 932), not in UTF-8: `dir /b /s *.bme | bms-folder-renamer-cli -` must just work.
 status=0
 run "$work/one.out" "$work/one.err" -t 3 フォルダ２/song.bme || status=$?
 expect_status 0 "$status" "dry run of one chart"
@@ -103,6 +104,33 @@ expect_status 0 "$status" "dry run of a list piped from cmd.exe"
     cat "$work/cmd.out" "$work/one.out" >&2
 }
 [ "$(listing)" = "$before" ] || fail "a dry run changed the tree"
+
+# Which code page that is: cmd.exe converts with the console's output code page, which chcp sets,
+# and with the ANSI code page when there is no console. A folder named "café" tells them apart
+# where Japanese names cannot: code page 1252 writes "é" as the byte E9, which code pages 932 and
+# 437 read as something else.
+latin="$work/latin"
+mkdir -p "$latin/café"
+printf '#TITLE Song\r\n' >"$latin/café/a.bms"
+(cd "$latin" && wine "$program" -t 3 café/a.bms >"$work/latin.out" 2>"$work/latin.err") ||
+    fail "dry run of café/a.bms"
+export BFR_PROGRAM=$windows_program
+# In a console (script gives Wine a terminal) whose code page chcp made 1252 while the ANSI and
+# OEM code pages are 932. The list is written whole before the program starts, so the program
+# meets the code page dir wrote it in.
+list_in_1252='chcp 1252 >nul & dir /b /s *.bms >..\list.txt'
+run_on_list='%BFR_PROGRAM% -t 3 - <..\list.txt >..\console.out 2>..\console.err'
+export BFR_COMMAND="$list_in_1252 & $run_on_list"
+(cd "$latin" && script -qec 'wine cmd /c "$BFR_COMMAND"' /dev/null </dev/null >/dev/null)
+# Without a console, in a locale whose ANSI code page (1252) is not its OEM code page (437).
+(cd "$latin" && LANG=C.UTF-8 wine cmd /c "dir /b /s *.bms | %BFR_PROGRAM% -t 3 -" \
+    </dev/null >"$work/ansi.out" 2>"$work/ansi.err") || fail "the list piped without a console"
+for out in console ansi; do
+    [ "$(cut -f 1,3- "$work/$out.out")" = "$(cut -f 1,3- "$work/latin.out")" ] || {
+        fail "a list from cmd.exe in the $out code page gave other lines"
+        cat "$work/$out.out" "$work/latin.out" >&2
+    }
+done
 
 status=0
 run "$work/apply.log" "$work/apply.err" --apply -t "3 [1]" "${charts[@]}" || status=$?
