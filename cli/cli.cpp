@@ -228,7 +228,8 @@ void ReadChartLines(std::istream& in, Listed& listed) {
         if (!path)
             throw UsageError{"line " + std::to_string(number) +
                              " of standard input is neither UTF-8 nor in the console's code page"};
-        AddChart(listed, *path, line);
+        // A line in the console's code page is given back in UTF-8, as every other field is.
+        AddChart(listed, *path, host::PathBytes(*path));
     }
 }
 

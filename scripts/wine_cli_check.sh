@@ -98,11 +98,13 @@ status=0
 (cd "$tree" && wine cmd /c "dir /b /s *.bme | $windows_program -t 3 -" >"$work/cmd.out" \
     2>"$work/cmd.err") || status=$?
 expect_status 0 "$status" "dry run of a list piped from cmd.exe"
-# The chart field is the path as dir wrote it; the rest is what the dry run said.
+# The chart field is the path as dir wrote it, in UTF-8; the rest is what the dry run said.
 [ "$(cut -f 1,3- "$work/cmd.out")" = "$(cut -f 1,3- "$work/one.out")" ] || {
     fail "the list piped from cmd.exe gave other lines"
     cat "$work/cmd.out" "$work/one.out" >&2
 }
+iconv -f UTF-8 -t UTF-8 "$work/cmd.out" >/dev/null 2>&1 ||
+    fail "the lines of the list piped from cmd.exe are no UTF-8"
 [ "$(listing)" = "$before" ] || fail "a dry run changed the tree"
 
 # Which code page that is: cmd.exe converts with the console's output code page, which chcp sets,
@@ -126,7 +128,8 @@ export BFR_COMMAND="$list_in_1252 & $run_on_list"
 (cd "$latin" && LANG=C.UTF-8 wine cmd /c "dir /b /s *.bms | %BFR_PROGRAM% -t 3 -" \
     </dev/null >"$work/ansi.out" 2>"$work/ansi.err") || fail "the list piped without a console"
 for out in console ansi; do
-    [ "$(cut -f 1,3- "$work/$out.out")" = "$(cut -f 1,3- "$work/latin.out")" ] || {
+    [ "$(cut -f 1,3- "$work/$out.out")" = "$(cut -f 1,3- "$work/latin.out")" ] &&
+        iconv -f UTF-8 -t UTF-8 "$work/$out.out" >/dev/null 2>&1 || {
         fail "a list from cmd.exe in the $out code page gave other lines"
         cat "$work/$out.out" "$work/latin.out" >&2
     }
