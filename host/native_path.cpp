@@ -167,6 +167,49 @@ bool IsDelimiter(NativeChar c) {
     return IsSeparator(c) || c == L':';
 }
 
+std::size_t RootLength(const NativeString& path) {
+    const auto separatorAt = [&path](std::size_t i) {
+        return i < path.size() && IsSeparator(path[i]);
+    };
+    // The end of the part that begins at start: the next separator, or the end of the path.
+    const auto partEnd = [&path](std::size_t start) {
+        while (start < path.size() && !IsSeparator(path[start])) {
+            ++start;
+        }
+        return start;
+    };
+    const auto driveAt = [&path](std::size_t i) {
+        return i + 1 < path.size() && path[i + 1] == L':' &&
+               ((path[i] >= L'A' && path[i] <= L'Z') || (path[i] >= L'a' && path[i] <= L'z'));
+    };
+    // A root takes the separator that follows it.
+    const auto withSeparator = [&separatorAt](std::size_t end) {
+        return separatorAt(end) ? end + 1 : end;
+    };
+    if (!separatorAt(0) || !separatorAt(1)) {
+        if (driveAt(0)) {
+            return withSeparator(2);
+        }
+        return separatorAt(0) ? 1 : 0;
+    }
+    std::size_t server = 2;
+    // "\\?\" and "\\.\" lead to a drive, to "UNC\" and a share, or to a device or volume.
+    if (path.size() >= 4 && (path[2] == L'?' || path[2] == L'.') && separatorAt(3)) {
+        if (driveAt(4)) {
+            return withSeparator(6);
+        }
+        NativeString unc = path.substr(4, 3);
+        FoldCase(unc);
+        if (unc != L"UNC" || !separatorAt(7)) {
+            return withSeparator(partEnd(4));
+        }
+        server = 8;
+    }
+    // "\\server\share": the share is the root; a server alone is no folder either.
+    const std::size_t serverEnd = partEnd(server);
+    return separatorAt(serverEnd) ? withSeparator(partEnd(serverEnd + 1)) : serverEnd;
+}
+
 bool NamesIgnoreCase() {
     return true;
 }
@@ -233,6 +276,10 @@ bool IsSeparator(NativeChar c) {
 
 bool IsDelimiter(NativeChar c) {
     return c == '/';
+}
+
+std::size_t RootLength(const NativeString& path) {
+    return path.empty() || path.front() != '/' ? 0 : 1;
 }
 
 bool NamesIgnoreCase() {

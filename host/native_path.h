@@ -27,6 +27,11 @@ bool IsSeparator(NativeChar c);
 // True for a separator or, on Windows, the drive colon.
 bool IsDelimiter(NativeChar c);
 
+// The length of the root at the start of path, which names no folder that a rename could move:
+// "/" on POSIX; on Windows a drive ("D:", "D:\"), a network share ("\\nas\bms\"), either under
+// the "\\?\" prefix, or a lone "\". 0 for a path relative to the working folder.
+std::size_t RootLength(const NativeString& path);
+
 // True when the system finds a name whatever the case of its letters (Windows).
 bool NamesIgnoreCase();
 

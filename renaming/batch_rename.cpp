@@ -53,9 +53,10 @@ NativeString ParentPath(const NativeString& folder) {
 }
 
 // True when the folder cannot be renamed within a parent: no folder at all, a root ("/", "D:\",
-// "D:"), or a last part "." or ".." that names some other folder than its text suggests.
+// "D:", "\\nas\bms"), or a last part "." or ".." that names some other folder than its text
+// suggests.
 bool HasNoParent(const NativeString& folder) {
-    if (folder.empty() || IsDelimiter(folder.back())) {
+    if (folder.empty() || IsDelimiter(folder.back()) || folder.size() <= host::RootLength(folder)) {
         return true;
     }
     const std::size_t delimiter = LastDelimiter(folder);

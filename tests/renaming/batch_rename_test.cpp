@@ -416,32 +416,61 @@ class ChartPaths : public testing::TestWithParam<PathRow> {
 };
 
 TEST_P(ChartPaths, SplitOnTheLastSlash) {
-#ifdef _WIN32
-    GTEST_SKIP() << "the rows are POSIX paths";
-#else
     const PathRow& row = GetParam();
+    const fs::path chart = Utf8Path(row.chart);
+    const fs::path folder = Utf8Path(row.folder);
+    const fs::path target = Utf8Path(row.target);
     ScriptedFileSystem fileSystem;
-    fileSystem.charts.insert(row.chart);
+    fileSystem.charts.insert(chart);
     fileSystem.readable = root_.Write("chart.bms", kFooChart);
     fileSystem.renameAnswer = [](std::size_t) { return host::RenameResult{}; };
 
-    const auto report = renaming::RenameFolders({{row.chart}}, kTitleTemplate, fileSystem);
+    const auto report = renaming::RenameFolders({{chart}}, kTitleTemplate, fileSystem);
 
     ASSERT_EQ(report.entries.size(), 1u);
     const renaming::EntryReport& entry = report.entries[0];
     EXPECT_EQ(entry.reason, row.reason);
-    EXPECT_EQ(entry.folder.native(), row.folder);
-    EXPECT_EQ(entry.target.native(), row.target);
+    EXPECT_EQ(entry.folder.native(), folder.native());
+    EXPECT_EQ(entry.target.native(), target.native());
     if (row.reason == Reason::None) {
         ASSERT_EQ(fileSystem.renames.size(), 1u);
-        EXPECT_EQ(fileSystem.renames[0].first.native(), row.folder);
-        EXPECT_EQ(fileSystem.renames[0].second.native(), row.target);
+        EXPECT_EQ(fileSystem.renames[0].first.native(), folder.native());
+        EXPECT_EQ(fileSystem.renames[0].second.native(), target.native());
     } else {
         EXPECT_TRUE(fileSystem.renames.empty());
     }
-#endif
 }
 
+#ifdef _WIN32
+INSTANTIATE_TEST_SUITE_P(
+    Delimiters, ChartPaths,
+    testing::Values(
+        PathRow{"DrivePath", "D:\\bms\\song\\a.bms", Reason::None, "D:\\bms\\song", "D:\\bms\\Baz"},
+        PathRow{"ForwardSlashes", "D:/bms/song/a.bms", Reason::None, "D:/bms/song", "D:/bms/Baz"},
+        PathRow{"MixedSeparators", "D:\\bms/song\\a.bms", Reason::None, "D:\\bms/song",
+                "D:\\bms/Baz"},
+        PathRow{"Relative", "song\\a.bms", Reason::None, "song", "Baz"},
+        PathRow{"JapaneseFolder", "D:\\曲\\ソ\\a.bms", Reason::None, "D:\\曲\\ソ", "D:\\曲\\Baz"},
+        // "D:song" is song in the working folder of drive D: its parent is "D:".
+        PathRow{"DriveRelative", "D:song\\a.bms", Reason::None, "D:song", "D:Baz"},
+        PathRow{"NetworkShare", "\\\\nas\\bms\\song\\a.bms", Reason::None, "\\\\nas\\bms\\song",
+                "\\\\nas\\bms\\Baz"},
+        PathRow{"ExtendedPath", "\\\\?\\D:\\bms\\song\\a.bms", Reason::None, "\\\\?\\D:\\bms\\song",
+                "\\\\?\\D:\\bms\\Baz"},
+        // Roots: a drive, a network share, with or without the "\\?\" prefix.
+        PathRow{"DriveRoot", "D:\\a.bms", Reason::NoParentFolder, "D:\\", ""},
+        PathRow{"DriveWorkingFolder", "D:a.bms", Reason::NoParentFolder, "D:", ""},
+        PathRow{"RootOfTheWorkingDrive", "\\a.bms", Reason::NoParentFolder, "\\", ""},
+        PathRow{"ShareRoot", "\\\\nas\\bms\\a.bms", Reason::NoParentFolder, "\\\\nas\\bms", ""},
+        PathRow{"ServerAlone", "\\\\nas\\a.bms", Reason::NoParentFolder, "\\\\nas", ""},
+        PathRow{"ExtendedDriveRoot", "\\\\?\\D:\\a.bms", Reason::NoParentFolder, "\\\\?\\D:\\", ""},
+        PathRow{"ExtendedShareRoot", "\\\\?\\UNC\\nas\\bms\\a.bms", Reason::NoParentFolder,
+                "\\\\?\\UNC\\nas\\bms", ""},
+        PathRow{"DotDotFolder", "D:\\bms\\song\\..\\a.bms", Reason::NoParentFolder,
+                "D:\\bms\\song\\..", ""},
+        PathRow{"NulInPath", "D:\\bms\\song\\a.bms\0q\\y.bms"s, Reason::NoSuchFile, "", ""}),
+    [](const testing::TestParamInfo<PathRow>& info) { return info.param.label; });
+#else
 INSTANTIATE_TEST_SUITE_P(
     Delimiters, ChartPaths,
     testing::Values(
@@ -461,6 +490,7 @@ INSTANTIATE_TEST_SUITE_P(
         PathRow{"NulInPath", std::string("/bms/song/a.bms\0q/y.bms", 23), Reason::NoSuchFile, "",
                 ""}),
     [](const testing::TestParamInfo<PathRow>& info) { return info.param.label; });
+#endif
 
 TEST_F(BatchRename, ReportsAnUnreadableChartAndRenamesNothing) {
     const fs::path chart = root_.Write("song/a.bms", kFooChart);
