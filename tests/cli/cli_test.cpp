@@ -908,18 +908,21 @@ struct FaultRow {
     const char* inFrom;  // "@" for the tree's folder
     const char* outTo;
     int status;
-    std::string err;  // a part of standard error
+    std::string err;             // a part of standard error
+    const char* notOnWindows{};  // why the row cannot run on Windows; null when it can
 };
 
 class FaultTest : public testing::TestWithParam<FaultRow> {};
 
 TEST_P(FaultTest, RenamesNothingAndSaysWhy) {
-#ifdef _WIN32
-    GTEST_SKIP() << "/dev/full, /dev/zero and a folder as standard input are POSIX";
-#else
     const FaultRow& row = GetParam();
+#ifdef _WIN32
+    if (row.notOnWindows != nullptr)
+        GTEST_SKIP() << row.notOnWindows;
+#else
     if (!fs::exists("/dev/full"))
         GTEST_SKIP() << "no /dev/full on this system";
+#endif
     TempTree tree;
     TempTree scratch;
     tree.Write("lib/a/x.bms", Chart("Song"));
@@ -932,27 +935,34 @@ TEST_P(FaultTest, RenamesNothingAndSaysWhy) {
     EXPECT_EQ(result.status, row.status);
     EXPECT_NE(result.err.find(row.err), std::string::npos) << result.err;
     EXPECT_EQ(Listing(tree.path()), before);
-#endif
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cli, FaultTest,
-    testing::Values(
-        FaultRow{"LogOnAFullDisk",
-                 {"--apply", "-t", "3", "@/lib/a/x.bms"},
-                 "",
-                 "/dev/full",
-                 1,
-                 "cannot write the log: " +
-                     std::make_error_code(std::errc::no_space_on_device).message()},
-        FaultRow{"ListFromAFolder", {"--apply", "-"}, "@", "", 2, "cannot read standard input"},
-        FaultRow{"UndoOfAFolder", {"--undo", "@/lib"}, "", "", 2, "cannot read the log"},
-        FaultRow{"UndoOfAnEndlessDevice",
-                 {"--undo", "/dev/zero"},
-                 "",
-                 "",
-                 2,
-                 "longer than any line of a log"}),
+    testing::Values(FaultRow{"LogOnAFullDisk",
+                             {"--apply", "-t", "3", "@/lib/a/x.bms"},
+                             "",
+                             "/dev/full",
+                             1,
+                             "cannot write the log: " +
+                                 std::make_error_code(std::errc::no_space_on_device).message(),
+                             "Windows has no device that is always full"},
+                    FaultRow{"ListFromAFolder",
+                             {"--apply", "-"},
+                             "@",
+                             "",
+                             2,
+                             "cannot read standard input",
+                             "cmd.exe cannot redirect a folder into standard input"},
+                    FaultRow{
+                        "UndoOfAFolder", {"--undo", "@/lib"}, "", "", 2, "cannot read the log"},
+                    FaultRow{"UndoOfAnEndlessDevice",
+                             {"--undo", "/dev/zero"},
+                             "",
+                             "",
+                             2,
+                             "longer than any line of a log",
+                             "Windows has no endless device that a file path names"}),
     [](const testing::TestParamInfo<FaultRow>& info) { return info.param.name; });
 
 // The real program interrupted by Ctrl-C while it renames: whenever the signal lands, every

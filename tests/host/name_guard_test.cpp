@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/hex.h"
+#include "tests/support/posix_only.h"
 #include "tests/support/utf8_path.h"
 
 namespace {
@@ -21,12 +22,6 @@ class NameGuard : public testing::TestWithParam<GuardRow> {};
 
 TEST_P(NameGuard, AcceptsOnlySafeNames) {
     const GuardRow& row = GetParam();
-#ifdef _WIN32
-    if (std::string_view(row.label) == "Backslash")
-        GTEST_SKIP() << "a backslash separates folders on Windows";
-    if (std::string_view(row.label) == "ThreeDots")
-        GTEST_SKIP() << "Windows drops trailing dots: \"...\" names the folder itself";
-#endif
     const host::GuardedName guarded = host::GuardFolderName(row.name);
     EXPECT_EQ(guarded.refusal, row.refusal) << "name " << Hex(row.name);
     ASSERT_EQ(guarded.native.has_value(), row.refusal == NameRefusal::None);
@@ -37,31 +32,37 @@ TEST_P(NameGuard, AcceptsOnlySafeNames) {
 
 INSTANTIATE_TEST_SUITE_P(
     Names, NameGuard,
-    testing::Values(GuardRow{"DefaultTemplateName",
-                             "Foo [Bar] Baz - \x81\x9A\x81\x9A\x81\x9A\x81\x99\x81\x99\x81\x99",
-                             NameRefusal::None, "Foo [Bar] Baz - ★★★☆☆☆"},
-                    GuardRow{"EmptyFieldsName", " []  - ", NameRefusal::None, " []  - "},
-                    GuardRow{"SecondByteIsBackslash", "\x83\x5C", NameRefusal::None, "ソ"},
-                    GuardRow{"ThreeDots", "...", NameRefusal::None, "..."},
-                    // A backslash is an ordinary character of a POSIX name.
-                    GuardRow{"Backslash", "a\\b", NameRefusal::None, "a\\b"},
-                    GuardRow{"Empty", "", NameRefusal::Empty, ""},
-                    GuardRow{"Dot", ".", NameRefusal::DotName, ""},
-                    GuardRow{"DotDot", "..", NameRefusal::DotName, ""},
-                    GuardRow{"Slash", "AC/DC", NameRefusal::PathSeparator, ""},
-                    GuardRow{"OnlySlash", "/", NameRefusal::PathSeparator, ""},
-                    GuardRow{"Nul", std::string("a\0b", 3), NameRefusal::ControlCharacter, ""},
-                    GuardRow{"LineFeed", "a\nb", NameRefusal::ControlCharacter, ""},
-                    GuardRow{"CarriageReturn", "a\rb", NameRefusal::ControlCharacter, ""},
-                    GuardRow{"Tab", "a\tb", NameRefusal::ControlCharacter, ""},
-                    GuardRow{"UnitSeparator", "a\x1F", NameRefusal::ControlCharacter, ""},
-                    GuardRow{"Delete", "a\x7F", NameRefusal::ControlCharacter, ""},
-                    // Control bytes are looked for before the encoding.
-                    GuardRow{"LeadByteBeforeLineFeed", "a\x81\nb", NameRefusal::ControlCharacter,
-                             ""},
-                    GuardRow{"LoneLeadByteAtEnd", "abc\x81", NameRefusal::InvalidEncoding, ""},
-                    GuardRow{"LeadByteBeforeSlash", "\x81/..", NameRefusal::InvalidEncoding, ""},
-                    GuardRow{"UnassignedPair", "\x85\x40", NameRefusal::InvalidEncoding, ""}),
+    testing::Values(
+        GuardRow{"DefaultTemplateName",
+                 "Foo [Bar] Baz - \x81\x9A\x81\x9A\x81\x9A\x81\x99\x81\x99\x81\x99",
+                 NameRefusal::None, "Foo [Bar] Baz - ★★★☆☆☆"},
+        GuardRow{"EmptyFieldsName", " []  - ", NameRefusal::None, " []  - "},
+        GuardRow{"SecondByteIsBackslash", "\x83\x5C", NameRefusal::None, "ソ"},
+        // Windows drops trailing dots: "..." would name the folder itself there.
+        GuardRow{"ThreeDots", "...", BFR_POSIX_ONLY(NameRefusal::DotName, NameRefusal::None),
+                 BFR_POSIX_ONLY("", "...")},
+        // A backslash is an ordinary character of a POSIX name and a separator on Windows; so is
+        // a colon, which names a drive or a stream there.
+        GuardRow{"Backslash", "a\\b", BFR_POSIX_ONLY(NameRefusal::PathSeparator, NameRefusal::None),
+                 BFR_POSIX_ONLY("", "a\\b")},
+        GuardRow{"Colon", "a:b", BFR_POSIX_ONLY(NameRefusal::PathSeparator, NameRefusal::None),
+                 BFR_POSIX_ONLY("", "a:b")},
+        GuardRow{"Empty", "", NameRefusal::Empty, ""},
+        GuardRow{"Dot", ".", NameRefusal::DotName, ""},
+        GuardRow{"DotDot", "..", NameRefusal::DotName, ""},
+        GuardRow{"Slash", "AC/DC", NameRefusal::PathSeparator, ""},
+        GuardRow{"OnlySlash", "/", NameRefusal::PathSeparator, ""},
+        GuardRow{"Nul", std::string("a\0b", 3), NameRefusal::ControlCharacter, ""},
+        GuardRow{"LineFeed", "a\nb", NameRefusal::ControlCharacter, ""},
+        GuardRow{"CarriageReturn", "a\rb", NameRefusal::ControlCharacter, ""},
+        GuardRow{"Tab", "a\tb", NameRefusal::ControlCharacter, ""},
+        GuardRow{"UnitSeparator", "a\x1F", NameRefusal::ControlCharacter, ""},
+        GuardRow{"Delete", "a\x7F", NameRefusal::ControlCharacter, ""},
+        // Control bytes are looked for before the encoding.
+        GuardRow{"LeadByteBeforeLineFeed", "a\x81\nb", NameRefusal::ControlCharacter, ""},
+        GuardRow{"LoneLeadByteAtEnd", "abc\x81", NameRefusal::InvalidEncoding, ""},
+        GuardRow{"LeadByteBeforeSlash", "\x81/..", NameRefusal::InvalidEncoding, ""},
+        GuardRow{"UnassignedPair", "\x85\x40", NameRefusal::InvalidEncoding, ""}),
     [](const testing::TestParamInfo<GuardRow>& info) { return info.param.label; });
 
 class UnicodeNameGuard : public testing::TestWithParam<GuardRow> {};
