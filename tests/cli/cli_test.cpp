@@ -281,6 +281,15 @@ TEST_P(OutcomeTest, DryRunAgreesWithApplyAndUndoRestores) {
     EXPECT_EQ(Listing(tree.path()), before) << "--undo did not restore the tree";
 }
 
+// Five folders of 60 characters, the last a Japanese one: with the temporary folder's own path,
+// chart paths well past the 260 characters to which Windows holds paths unless told otherwise.
+const std::string kDeep = [] {
+    std::string deep;
+    for (char c = 'p'; c < 'u'; ++c)
+        deep += "/" + std::string(59, c) + "\u66F2";
+    return deep.substr(1);
+}();
+
 #ifndef _WIN32
 bool Fifo(TempTree& tree, const char* relative) {
     fs::create_directories((tree.path() / relative).parent_path());
@@ -409,6 +418,14 @@ INSTANTIATE_TEST_SUITE_P(
                    {"-t", "3", "@/lib/a/x.bms"},
                    "refused\t@/lib/a/x.bms\t@/lib/a\t\tname is too long\n",
                    1},
+        OutcomeRow{"LibraryDeeperThan260Characters",
+                   [](TempTree& t) {
+                       return !t.Write("lib/" + kDeep + "/a/x.bms", Chart("Song")).empty();
+                   },
+                   {"-t", "3", "@/lib/" + kDeep + "/a/x.bms"},
+                   "renamed\t@/lib/" + kDeep + "/a/x.bms\t@/lib/" + kDeep + "/a\t@/lib/" + kDeep +
+                       "/Song\t\n",
+                   0},
         OutcomeRow{"ChartReachedThroughALink",
                    BFR_POSIX_ONLY([](TempTree&) { return false; },
                                   [](TempTree& t) {
