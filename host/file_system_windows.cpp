@@ -11,26 +11,6 @@ namespace host {
 
 namespace {
 
-// The path as the system's calls take it. Paths past the old limit of 260 characters (deep
-// libraries are common) get the "\\?\" prefix, which lifts it; such a path must be complete, so
-// it is completed first, the way the system would complete it without the prefix.
-std::wstring SystemPath(const std::filesystem::path& path) {
-    const std::wstring& text = path.native();
-    if (text.size() < MAX_PATH - 12 || text.rfind(L"\\\\?\\", 0) == 0) {
-        return text;
-    }
-    const DWORD length = GetFullPathNameW(text.c_str(), 0, nullptr, nullptr);
-    if (length == 0) {
-        return text;
-    }
-    std::wstring full(length, L'\0');
-    full.resize(GetFullPathNameW(text.c_str(), length, full.data(), nullptr));
-    if (full.rfind(L"\\\\", 0) == 0) {
-        return L"\\\\?\\UNC\\" + full.substr(2);
-    }
-    return L"\\\\?\\" + full;
-}
-
 // True for the errors that say a path names nothing at all.
 bool IsMissing(DWORD error) {
     return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ||
@@ -76,9 +56,10 @@ class WindowsFileSystem : public FileSystem {
     FileTest TestFile(const std::filesystem::path& path) override {
         // Opening without access rights follows symbolic links and tells a disk file from a
         // folder, a pipe or a device such as CON, without touching the file's contents.
-        const HANDLE file = CreateFileW(
-            SystemPath(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-            nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        const HANDLE file =
+            CreateFileW(detail::SystemPath(path).c_str(), 0,
+                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
         if (file == INVALID_HANDLE_VALUE) {
             const DWORD error = GetLastError();
             if (IsMissing(error)) {
@@ -93,8 +74,9 @@ class WindowsFileSystem : public FileSystem {
 
     std::unique_ptr<naming::ByteSource> OpenChart(const std::filesystem::path& path) override {
         // Other programs may read the chart meanwhile but not write it.
-        const HANDLE file = CreateFileW(SystemPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ,
-                                        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        const HANDLE file =
+            CreateFileW(detail::SystemPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (file == INVALID_HANDLE_VALUE) {
             throw naming::ReadFailure(detail::SystemErrorText(GetLastError()));
         }
@@ -108,13 +90,13 @@ class WindowsFileSystem : public FileSystem {
     }
 
     bool Exists(const std::filesystem::path& path) override {
-        return GetFileAttributesW(SystemPath(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+        return GetFileAttributesW(detail::SystemPath(path).c_str()) != INVALID_FILE_ATTRIBUTES;
     }
 
     RenameResult RenameFolder(const std::filesystem::path& from,
                               const std::filesystem::path& to) override {
         // Without MOVEFILE_REPLACE_EXISTING, MoveFileW never replaces anything.
-        if (MoveFileW(SystemPath(from).c_str(), SystemPath(to).c_str())) {
+        if (MoveFileW(detail::SystemPath(from).c_str(), detail::SystemPath(to).c_str())) {
             return {};
         }
         const DWORD error = GetLastError();

@@ -8,6 +8,8 @@
 
 #ifdef _WIN32
 #include <io.h>
+
+#include "host/windows_text.h"
 #else
 #include <unistd.h>
 #endif
@@ -18,7 +20,7 @@ namespace {
 
 #ifdef _WIN32
 int OpenForReading(const std::filesystem::path& path) {
-    return _wopen(path.c_str(), _O_RDONLY | _O_BINARY);
+    return _wopen(detail::SystemPath(path).c_str(), _O_RDONLY | _O_BINARY);
 }
 long ReadSome(int descriptor, char* buffer, std::size_t size) {
     return _read(descriptor, buffer, static_cast<unsigned>(size));

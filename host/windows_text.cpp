@@ -1,4 +1,4 @@
-// UTF-16 helpers of the Windows host.
+// UTF-16 text and path helpers of the Windows host.
 #include "host/windows_text.h"
 
 #include <windows.h>
@@ -58,6 +58,25 @@ std::string SystemErrorText(unsigned long code) {
     std::string text = Utf16ToUtf8(message);
     LocalFree(buffer);
     return text;
+}
+
+// A prefixed path must be complete, so it is completed first, the way the system would complete
+// it without the prefix.
+std::wstring SystemPath(const std::filesystem::path& path) {
+    const std::wstring& text = path.native();
+    if (text.size() < MAX_PATH - 12 || text.rfind(L"\\\\?\\", 0) == 0) {
+        return text;
+    }
+    const DWORD length = GetFullPathNameW(text.c_str(), 0, nullptr, nullptr);
+    if (length == 0) {
+        return text;
+    }
+    std::wstring full(length, L'\0');
+    full.resize(GetFullPathNameW(text.c_str(), length, full.data(), nullptr));
+    if (full.rfind(L"\\\\", 0) == 0) {
+        return L"\\\\?\\UNC\\" + full.substr(2);
+    }
+    return L"\\\\?\\" + full;
 }
 
 }  // namespace host::detail

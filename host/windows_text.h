@@ -1,8 +1,9 @@
-// UTF-16 helpers of the Windows host.
+// UTF-16 text and path helpers of the Windows host.
 #pragma once
 
 #ifdef _WIN32
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,6 +19,10 @@ std::optional<std::wstring> DecodeToUtf16(unsigned codePage, std::string_view by
 
 // What the system says about a Win32 error code, as one UTF-8 line.
 std::string SystemErrorText(unsigned long code);
+
+// The path as the system's calls take it: past 260 characters with the "\\?\" prefix, which
+// lifts the old limit (deep libraries are common).
+std::wstring SystemPath(const std::filesystem::path& path);
 
 }  // namespace host::detail
 

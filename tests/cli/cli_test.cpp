@@ -754,6 +754,24 @@ TEST(UndoTest, RecordedRenameThatNeverHappenedIsReportedPlainly) {
     EXPECT_EQ(Listing(tree.path()), before);
 }
 
+// A log kept deep in a library (or beside the charts) is read past the 260 characters to which
+// Windows holds paths unless told otherwise.
+TEST(UndoTest, LogDeeperThan260CharactersIsRead) {
+    TempTree tree;
+    TempTree logs;
+    tree.Write("lib/a/x.bms", Chart("Song"));
+    const std::string before = Listing(tree.path());
+    const Result applied =
+        RunInProcess({"--apply", "-t", "3", tree.path().string() + "/lib/a/x.bms"});
+    ASSERT_EQ(applied.status, 0) << applied.err;
+    const fs::path log = logs.Write(kDeep + "/log", applied.out);
+
+    const Result undone = RunInProcess({"--undo", Utf8(log)});
+
+    EXPECT_EQ(undone.status, 0) << undone.err;
+    EXPECT_EQ(Listing(tree.path()), before);
+}
+
 TEST(UndoTest, EmptyLogRestoresNothing) {
     TempTree logs;
     std::ofstream(logs.path() / "log") << "skipped\tx.bms\t\t\tno such file\n";
