@@ -2,6 +2,7 @@
 // folder rename. Tests and the dry run put their own behind it.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -61,6 +62,15 @@ class FileSystem {
     // Renames the folder from to to in one step; never replaces anything that exists under to.
     virtual RenameResult RenameFolder(const std::filesystem::path& from,
                                       const std::filesystem::path& to) = 0;
+
+    // The longest name an entry of folder may have, in native units: bytes on POSIX, where each
+    // file system sets its own limit, UTF-16 units on Windows. Throws only std::bad_alloc.
+    virtual std::size_t MaxNameLength(const std::filesystem::path& /*folder*/) {
+        return kUsualMaxNameLength;
+    }
+
+    // The limit on one name of the usual file systems of Linux, macOS and Windows.
+    static constexpr std::size_t kUsualMaxNameLength = 255;
 };
 
 // The real file system of this machine.

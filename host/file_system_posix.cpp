@@ -179,6 +179,29 @@ RenameResult PosixFileSystem::RenameFolder(const std::filesystem::path& from,
     return CheckThenRename(from.c_str(), to.c_str());
 }
 
+std::size_t PosixFileSystem::MaxNameLength(const std::filesystem::path& folder) {
+    // A batch asks about the same library folder again and again: the last answer of each
+    // thread is kept (the window's preview may ask while its batch runs).
+    thread_local std::filesystem::path::string_type lastFolder;
+    thread_local std::size_t lastLength = 0;
+    const std::filesystem::path::string_type& text = folder.native();
+    if (lastLength != 0 && text == lastFolder) {
+        return lastLength;
+    }
+    errno = 0;
+    const long limit = pathconf(text.empty() ? "." : text.c_str(), _PC_NAME_MAX);
+    // No answer (an error, or a file system with no limit): the rename itself will tell.
+    std::size_t length = kUsualMaxNameLength;
+    if (limit > 0) {
+        length = static_cast<std::size_t>(limit);
+    } else if (limit < 0 && errno == 0) {
+        length = static_cast<std::size_t>(-1);
+    }
+    lastFolder = text;
+    lastLength = length;
+    return length;
+}
+
 FileSystem& SystemFileSystem() {
     static PosixFileSystem fileSystem;
     return fileSystem;

@@ -114,10 +114,6 @@ bool SameName(NativeString a, NativeString b) {
     return a == b;
 }
 
-// The system's limit on one folder name: bytes on POSIX, UTF-16 units on Windows, 255 on the
-// usual file systems of both.
-constexpr std::size_t kMaxNameLength = 255;
-
 }  // namespace
 
 NameTemplate MakeNameTemplate(std::string_view utf8) {
@@ -207,12 +203,13 @@ EntryReport PlanEntry(const ChartEntry& entry, const NameTemplate& nameTemplate,
         report.reason = Reason::NameIsDevice;
         return report;
     }
-    if (guarded.native->native().size() > kMaxNameLength) {
+    NativeString target = ParentPath(folder);
+    // Judged before the rename, the same way by the dry run, so both say the same of it.
+    if (guarded.native->native().size() > fileSystem.MaxNameLength(std::filesystem::path(target))) {
         report.outcome = Outcome::Refused;
         report.reason = Reason::NameTooLong;
         return report;
     }
-    NativeString target = ParentPath(folder);
     target += guarded.native->native();
     report.target = std::move(target);
     if (report.target.native() == folder) {

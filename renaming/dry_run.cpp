@@ -76,13 +76,18 @@ host::FileTest DryRunFileSystem::TestFile(const fs::path& path) {
 std::unique_ptr<naming::ByteSource> DryRunFileSystem::OpenChart(const fs::path& path) {
     auto real = RealPath(path);
     if (!real)
-        throw naming::ReadFailure(std::make_error_code(std::errc::no_such_file_or_directory).message());
+        throw naming::ReadFailure(
+            std::make_error_code(std::errc::no_such_file_or_directory).message());
     return real_.OpenChart(*real);
 }
 
 bool DryRunFileSystem::Exists(const fs::path& path) {
     auto real = RealPath(path);
     return real && real_.Exists(*real);
+}
+
+std::size_t DryRunFileSystem::MaxNameLength(const fs::path& folder) {
+    return real_.MaxNameLength(RealPath(folder).value_or(folder));
 }
 
 host::RenameResult DryRunFileSystem::RenameFolder(const fs::path& from, const fs::path& to) {

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "naming/bms_header.h"
+#include "renaming/dry_run.h"
 #include "tests/support/hex.h"
 #include "tests/support/posix_only.h"
 #include "tests/support/renaming_print.h"
@@ -368,6 +369,8 @@ class ScriptedFileSystem : public host::FileSystem {
     std::function<host::FileTest(const fs::path&)> testAnswer;  // when set, answers file tests
     std::size_t throwAtChartOpen = static_cast<std::size_t>(-1);
     std::string openFailure;  // when set, every chart fails to open with this reason
+    std::size_t maxNameLength = kUsualMaxNameLength;
+    std::vector<fs::path> nameLengthFolders;  // the folders whose limit was asked
     std::vector<std::pair<fs::path, fs::path>> renames;
 
     host::FileTest TestFile(const fs::path& path) override {
@@ -395,6 +398,10 @@ class ScriptedFileSystem : public host::FileSystem {
             return renameAnswer(renames.size() - 1);
         }
         return host::SystemFileSystem().RenameFolder(from, to);
+    }
+    std::size_t MaxNameLength(const fs::path& folder) override {
+        nameLengthFolders.push_back(folder);
+        return maxNameLength;
     }
 
   private:
@@ -491,6 +498,47 @@ INSTANTIATE_TEST_SUITE_P(
                 ""}),
     [](const testing::TestParamInfo<PathRow>& info) { return info.param.label; });
 #endif
+
+struct NameLengthRow {
+    const char* label;
+    std::size_t maxNameLength;  // of the file system that holds the library
+    Reason reason;              // None: renamed
+};
+
+class NameLength : public testing::TestWithParam<NameLengthRow> {
+  protected:
+    TempFolder root_;
+};
+
+// A name is held to the limit of the file system it goes to, which each may set lower than the
+// usual 255 bytes, and judged before anything is renamed, so the dry run says the same.
+TEST_P(NameLength, IsJudgedAgainstTheLimitOfTheFoldersFileSystem) {
+    const NameLengthRow& row = GetParam();
+    const fs::path chart = root_.Write("lib/song/a.bms", kFooChart);  // named "Baz"
+    ScriptedFileSystem fileSystem;
+    fileSystem.maxNameLength = row.maxNameLength;
+    fileSystem.renameAnswer = [](std::size_t) { return host::RenameResult{}; };
+    renaming::DryRunFileSystem dryRun(fileSystem);
+
+    const auto dry = renaming::RenameFolders({{chart}}, kTitleTemplate, dryRun);
+    const auto applied = renaming::RenameFolders({{chart}}, kTitleTemplate, fileSystem);
+
+    for (const renaming::BatchReport* report : {&dry, &applied}) {
+        ASSERT_EQ(report->entries.size(), 1u);
+        EXPECT_EQ(report->entries[0].reason, row.reason);
+    }
+    ASSERT_FALSE(fileSystem.nameLengthFolders.empty());
+    EXPECT_EQ(fs::path(fileSystem.nameLengthFolders.back()).lexically_normal(),
+              (root_ / "lib/").lexically_normal());
+    EXPECT_EQ(fileSystem.renames.size(), row.reason == Reason::None ? 1u : 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Limits, NameLength,
+                         testing::Values(NameLengthRow{"NameAtTheLimit", 3, Reason::None},
+                                         NameLengthRow{"NameOverTheLimit", 2, Reason::NameTooLong}),
+                         [](const testing::TestParamInfo<NameLengthRow>& info) {
+                             return info.param.label;
+                         });
 
 TEST_F(BatchRename, ReportsAnUnreadableChartAndRenamesNothing) {
     const fs::path chart = root_.Write("song/a.bms", kFooChart);
