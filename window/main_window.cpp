@@ -130,11 +130,6 @@ std::string LogStamp() {
         .toStdString();
 }
 
-// A folder the batch renamed.
-bool WasRenamed(const renaming::EntryReport& entry) {
-    return entry.outcome == renaming::Outcome::Renamed;
-}
-
 }  // namespace
 
 // What a batch run gives back to the window.
@@ -413,8 +408,8 @@ void MainWindow::StartRename() {
                 run->log = log.Path();
                 throw;
             }
-            run->renamed = static_cast<int>(
-                std::count_if(run->report.entries.begin(), run->report.entries.end(), WasRenamed));
+            // The walk's own count of the folders it renamed.
+            run->renamed = static_cast<int>(run->report.renamed);
             log.Finish(run->renamed > 0);
             run->log = log.Path();
             run->logFailed = log.Failed();
@@ -551,6 +546,10 @@ std::unique_ptr<WorkerThread> MainWindow::EndWork() {
     if (progressDialog != nullptr) {
         // Deleted later: this may run inside one of the dialog's own signals.
         progressDialog->disconnect(this);
+        // cancel() also stops the dialog's own timer, which would otherwise show it once the
+        // delay is over, over the completion message of a batch done sooner (the dialog is
+        // only deleted once that message is closed). Its signal no longer reaches the window.
+        progressDialog->cancel();
         progressDialog->hide();
         progressDialog->deleteLater();
         progressDialog = nullptr;

@@ -9,6 +9,7 @@
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFontDatabase>
 #include <QFontInfo>
@@ -1269,6 +1270,40 @@ class WindowTest : public QObject {
         QVERIFY(start->isEnabled());
         QVERIFY(clear->isEnabled());
         QCOMPARE(gated.windowTitle(), u"ZEM'S BMSフォルダ名変更ユーティリティ"_s);
+    }
+
+    // A batch done before its progress would show leaves none behind: the progress never comes
+    // up later over the completion message, where it would block the message's buttons.
+    void quickBatchLeavesNoProgressBehind() {
+        QVERIFY(DropPaths({WriteChart(u"BMS/song1/chart.bms"_s)}));
+        // Watches the completion message for longer than the progress waits before it shows,
+        // then answers it.
+        QElapsedTimer shown;
+        bool progressOverMessage = false;
+        bool answered = false;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, this, [&] {
+            auto* message = form_->findChild<QDialog*>(u"completionMessage"_s);
+            if (message == nullptr || !message->isVisible() || answered) {
+                return;
+            }
+            if (!shown.isValid()) {
+                shown.start();
+            }
+            for (const QProgressDialog* progress : form_->findChildren<QProgressDialog*>()) {
+                progressOverMessage = progressOverMessage || progress->isVisible();
+            }
+            if (shown.elapsed() > 1000) {
+                answered = true;
+                message->findChild<QPushButton*>(u"okButton"_s)->click();
+            }
+        });
+        poll.start(10);
+
+        QTest::mouseClick(start_, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(answered, 10000);
+        QVERIFY2(!progressOverMessage, "the progress came up over the completion message");
+        QVERIFY(start_->isEnabled());
     }
 
     void limitToCp932Bytes_data() {
