@@ -261,14 +261,18 @@ BatchReport RenameFolders(const std::vector<ChartEntry>& list, const NameTemplat
                     SetFailure(report, result);
                 }
             }
+            // The entry is counted and kept before the reporter hears of it: a reporter that
+            // then fails stops the walk, but what was done stays in the report.
             ++batch.visited;
             batch.renamed += report.outcome == Outcome::Renamed ? 1 : 0;
             batch.failed += IsFailure(report.outcome) ? 1 : 0;
-            if (reporter != nullptr) {
-                reporter->EntryDone(index, count, report);
-            }
+            const EntryReport* done = &report;
             if (keep == Keep::Entries) {
                 batch.entries.push_back(std::move(report));
+                done = &batch.entries.back();
+            }
+            if (reporter != nullptr) {
+                reporter->EntryDone(index, count, *done);
             }
         }
     } catch (const std::exception& error) {
