@@ -71,9 +71,9 @@ read-error, refused, failed (--undo: restored, not-renamed, failed). With
 cannot be written, that folder keeps its name and the run stops.
 
 Exit status: 0 when nothing failed, 1 when something failed, was refused or
-could not be read, 2 for a usage error or a log that cannot be read, 128 plus
-the signal's number when SIGINT, SIGTERM or SIGHUP stopped the run (between
-two entries: the entry under way is finished and recorded).
+could not be read, 2 for a usage error or a list or log that cannot be read,
+128 plus the signal's number when SIGINT, SIGTERM or SIGHUP stopped the run or
+the undo (between two entries: the entry under way is finished and recorded).
 )";
 
 // The bytes an argument stands for: the argument itself on POSIX, UTF-8 on Windows.
@@ -92,6 +92,11 @@ bool StartsWith(const Argument& argument, std::string_view prefix) {
 }
 
 struct UsageError {
+    std::string message;
+};
+
+// A list on standard input that cannot be read whole.
+struct ListError {
     std::string message;
 };
 
@@ -210,11 +215,11 @@ void ReadChartLines(std::istream& in, Listed& listed) {
         try {
             got = renaming::ReadBoundedLine(in, line, kMaxListLineBytes, ended);
         } catch (const renaming::LineTooLong&) {
-            throw UsageError{"line " + std::to_string(number) +
-                             " of standard input is longer than any path"};
+            throw ListError{"line " + std::to_string(number) +
+                            " of standard input is longer than any path"};
         }
         if (in.bad())
-            throw UsageError{WithReason("cannot read standard input", in)};
+            throw ListError{WithReason("cannot read standard input", in)};
         if (!got)
             break;
         if (!line.empty() && line.back() == '\r')
@@ -222,12 +227,12 @@ void ReadChartLines(std::istream& in, Listed& listed) {
         if (line.empty())
             continue;
         if (line.find('\0') != std::string::npos)
-            throw UsageError{"line " + std::to_string(number) +
-                             " of standard input holds a NUL byte"};
+            throw ListError{"line " + std::to_string(number) +
+                            " of standard input holds a NUL byte"};
         auto path = host::PathFromInputLine(line);
         if (!path)
-            throw UsageError{"line " + std::to_string(number) +
-                             " of standard input is neither UTF-8 nor in the console's code page"};
+            throw ListError{"line " + std::to_string(number) +
+                            " of standard input is neither UTF-8 nor in the console's code page"};
         // A line in the console's code page is given back in UTF-8, as every other field is.
         AddChart(listed, *path, host::PathBytes(*path));
     }
@@ -283,11 +288,17 @@ int RenameCharts(const Command& command, const Streams& streams, host::FileSyste
         }
     } catch (const UsageError& error) {
         return Usage(streams, error.message);
+    } catch (const ListError& error) {
+        SayError(streams, error.message);
+        return kExitUsage;
     } catch (const fs::filesystem_error& error) {
         SayError(streams, std::string("cannot make the chart paths absolute: ") + error.what());
         return kExitUsage;
     }
 
+    // The list is whole: from here a stop signal stops the walk between two entries.
+    if (streams.catchStopSignals)
+        host::CatchStopSignals();
     renaming::NameTemplate nameTemplate = renaming::MakeNameTemplate(
         command.nameTemplate ? *command.nameTemplate : naming::kDefaultTemplate);
     nameTemplate.encoding = command.encoding;
@@ -348,7 +359,8 @@ renaming::LogLine UndoLine(const renaming::UndoResult& result) {
             break;
         case renaming::UndoOutcome::NotRenamed:
             line.outcome = "not-renamed";
-            line.reason = "the rename was recorded but never happened; nothing to give back";
+            // Recorded ahead but never made, or given back by an earlier undo of this log.
+            line.reason = "the folder has its old name: the rename never happened or was undone";
             break;
         case renaming::UndoOutcome::Failed:
             line.outcome = "failed";
@@ -379,17 +391,30 @@ int Undo(const Argument& log, const Streams& streams, host::FileSystem& fileSyst
         SayError(streams, error.what());
         return kExitUsage;
     }
-    const renaming::UndoReport report =
-        renaming::UndoRenames(undoLog, fileSystem, [&](const renaming::UndoResult& result) {
+    // The log is read: from here a stop signal stops the undo between two renames.
+    if (streams.catchStopSignals)
+        host::CatchStopSignals();
+    const renaming::UndoReport report = renaming::UndoRenames(
+        undoLog, fileSystem,
+        [&](const renaming::UndoResult& result) {
             streams.out << renaming::FormatLine(UndoLine(result)) << '\n';
             streams.out.flush();
-        });
+        },
+        [] { return host::CaughtStopSignal() != 0; });
     int status = report.HasFailures() ? kExitFailures : kExitOk;
     if (undoLog.cutLine) {
         SayError(streams, "the last line of the log " + logName +
                               " was cut short and records no rename: " +
                               renaming::EscapeField(*undoLog.cutLine));
         status = kExitFailures;
+    }
+    if (report.stopped) {
+        const int signal = host::CaughtStopSignal();
+        SayError(streams, "stopped by signal " + std::to_string(signal) + "; " +
+                              std::to_string(undoLog.renames.size() - report.results.size()) +
+                              " of " + std::to_string(undoLog.renames.size()) +
+                              " renames were not undone");
+        status = 128 + signal;
     }
     if (!streams.out) {
         SayError(streams, "cannot write the output");

@@ -27,6 +27,10 @@ struct Streams {
     std::ostream& out;
     std::ostream& err;
     bool progress = false;  // err is a terminal that may show a progress line
+    // Catch SIGINT, SIGTERM and SIGHUP once the list or the log is read, so that they stop the
+    // renames between two entries (the real program). Before that they end the program at
+    // once, as they always do: nothing has been renamed yet.
+    bool catchStopSignals = false;
 };
 
 // Runs the command line with the arguments that follow the program's name and returns the exit

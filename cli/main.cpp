@@ -5,14 +5,12 @@
 
 #include "cli/cli.h"
 #include "host/input_file.h"
-#include "host/stop_signals.h"
 #include "host/terminal.h"
 
 namespace {
 
 int Main(std::vector<cli::Argument> arguments) {
     host::UseByteStdio();
-    host::CatchStopSignals();
     std::ios::sync_with_stdio(false);
     // Standard input through a buffer that tells a read error from the end of the list.
     const std::unique_ptr<host::InputFile> input = host::InputFile::StandardInput();
@@ -20,7 +18,7 @@ int Main(std::vector<cli::Argument> arguments) {
     // When the lines themselves go to the terminal they show the progress; a rewritten line
     // between them would only garble them.
     const cli::Streams streams{in, std::cout, std::cerr,
-                               host::StderrIsTerminal() && !host::StdoutIsTerminal()};
+                               host::StderrIsTerminal() && !host::StdoutIsTerminal(), true};
     return cli::Run(arguments, streams);
 }
 

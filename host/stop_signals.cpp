@@ -58,6 +58,12 @@ void CatchStopSignals() {
     // stop, between entries.
     action.sa_flags = SA_RESTART;
     for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        // A signal the program was started to ignore stays ignored: SIGHUP under nohup, SIGINT
+        // in a job a shell script put in the background.
+        struct sigaction previous {};
+        if (sigaction(signal, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN) {
+            continue;
+        }
         sigaction(signal, &action, nullptr);
     }
 #endif

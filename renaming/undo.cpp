@@ -86,6 +86,9 @@ UndoLog ReadUndoLog(std::istream& log, const std::string& logName) {
 }
 
 bool UndoReport::HasFailures() const {
+    if (stopped) {
+        return true;
+    }
     for (const UndoResult& result : results) {
         if (result.outcome == UndoOutcome::Failed) {
             return true;
@@ -95,10 +98,15 @@ bool UndoReport::HasFailures() const {
 }
 
 UndoReport UndoRenames(const UndoLog& log, host::FileSystem& fileSystem,
-                       const std::function<void(const UndoResult&)>& done) {
+                       const std::function<void(const UndoResult&)>& done,
+                       const std::function<bool()>& stopRequested) {
     UndoReport report;
     report.results.reserve(log.renames.size());
     for (auto it = log.renames.rbegin(); it != log.renames.rend(); ++it) {
+        if (stopRequested && stopRequested()) {
+            report.stopped = true;
+            break;
+        }
         UndoResult result;
         result.rename = &*it;
         // A rename recorded ahead that did not happen leaves the folder under its old name and

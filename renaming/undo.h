@@ -57,12 +57,17 @@ struct UndoResult {
 
 struct UndoReport {
     std::vector<UndoResult> results;  // newest rename first
+    bool stopped = false;             // stopRequested ended the undo before its last rename
+    // True when a folder could not be given its old name, or the undo stopped.
     bool HasFailures() const;
 };
 
 // Gives each folder of the log its old name back, newest rename first, never replacing
-// anything. done is told about each result as it happens.
+// anything. done is told about each result as it happens. stopRequested, asked before each
+// rename, ends the undo there when it answers true (a stop signal): the renames not yet undone
+// are left as they are and have no result.
 UndoReport UndoRenames(const UndoLog& log, host::FileSystem& fileSystem,
-                       const std::function<void(const UndoResult&)>& done = {});
+                       const std::function<void(const UndoResult&)>& done = {},
+                       const std::function<bool()>& stopRequested = {});
 
 }  // namespace renaming

@@ -67,6 +67,16 @@ class InTree {
     fs::path previous_;
 };
 
+#ifndef _WIN32
+// Gives the stop signals the system's own disposition: a test run started to ignore them (under
+// nohup, in a script's background job) would otherwise pass that on, and the program keeps a
+// signal it was started to ignore ignored.
+void DefaultStopSignals() {
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP})
+        std::signal(signal, SIG_DFL);
+}
+#endif
+
 // ---- Arguments -------------------------------------------------------------------------------
 
 struct ArgumentRow {
@@ -184,6 +194,13 @@ INSTANTIATE_TEST_SUITE_P(
                     2,
                     "",
                     "line 1 of standard input holds a NUL byte"},
+        // A list that cannot be held is refused whole, not cut short.
+        ArgumentRow{"StdinLineLongerThanAnyPath",
+                    {"--apply", "-"},
+                    "@/lib/a/x.bms\n" + std::string(1024 * 1024 + 1, 'a') + "\n",
+                    2,
+                    "",
+                    "line 2 of standard input is longer than any path"},
         ArgumentRow{"AfterDoubleDashAllAreCharts",
                     {"-t", "3", "--", "--apply"},
                     "",
@@ -834,8 +851,52 @@ TEST(StopTest, WalkStoppedByAnUnexpectedErrorSaysSoAndFails) {
 }
 
 // A stop signal that lands in the middle of a rename ends the walk only after that entry is
-// done and recorded, and the status says which signal it was.
+// done and recorded, and the status says which signal it was: Ctrl-C, a polite kill or a
+// terminal that closes.
 TEST(StopTest, SignalStopsBetweenEntriesWithTheEntryUnderWayRecorded) {
+#ifdef _WIN32
+    GTEST_SKIP() << "raises a POSIX signal; Windows stops on its console events";
+#else
+    DefaultStopSignals();
+    host::CatchStopSignals();
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE("signal " + std::to_string(signal));
+        TempTree tree;
+        TempTree logs;
+        for (const char* folder : {"a", "b", "c"})
+            tree.Write("lib/" + std::string(folder) + "/x.bms",
+                       Chart(std::string("Song-") + folder));
+        const std::string before = Listing(tree.path());
+        const std::string root = tree.path().string();
+        BrokenFileSystem fileSystem;
+        fileSystem.afterRename = 2;
+        fileSystem.afterRenameDo = [signal] { std::raise(signal); };
+        std::istringstream in;
+        std::ostringstream out;
+        std::ostringstream err;
+
+        const int status = cli::Run(Arguments({"--apply", "-t", "3", root + "/lib/a/x.bms",
+                                               root + "/lib/b/x.bms", root + "/lib/c/x.bms"}),
+                                    cli::Streams{in, out, err, false}, fileSystem);
+        host::ForgetStopSignal();
+
+        EXPECT_EQ(status, 128 + signal);
+        EXPECT_EQ(out.str(), At("renamed\t@/lib/a/x.bms\t@/lib/a\t@/lib/Song-a\t\n"
+                                "renamed\t@/lib/b/x.bms\t@/lib/b\t@/lib/Song-b\t\n",
+                                tree.path()));
+        EXPECT_EQ(err.str(), "bms-folder-renamer-cli: stopped by signal " + std::to_string(signal) +
+                                 "; 1 of 3 entries were left as they were\n");
+        EXPECT_TRUE(fs::exists(tree.path() / "lib/c"));
+        std::ofstream(logs.path() / "log", std::ios::binary) << out.str();
+        EXPECT_EQ(RunInProcess({"--undo", (logs.path() / "log").string()}).status, 0);
+        EXPECT_EQ(Listing(tree.path()), before) << "a rename was not recorded";
+    }
+#endif
+}
+
+// A stop signal during an undo ends it between two renames too: what was given back is said,
+// the rest is left for a second undo of the same log, which finishes the work.
+TEST(StopTest, SignalStopsAnUndoBetweenRenames) {
 #ifdef _WIN32
     GTEST_SKIP() << "raises a POSIX signal; Windows stops on its console events";
 #else
@@ -845,29 +906,36 @@ TEST(StopTest, SignalStopsBetweenEntriesWithTheEntryUnderWayRecorded) {
         tree.Write("lib/" + std::string(folder) + "/x.bms", Chart(std::string("Song-") + folder));
     const std::string before = Listing(tree.path());
     const std::string root = tree.path().string();
+    const Result applied = RunInProcess({"--apply", "-t", "3", root + "/lib/a/x.bms",
+                                         root + "/lib/b/x.bms", root + "/lib/c/x.bms"});
+    ASSERT_EQ(applied.status, 0) << applied.err;
+    const fs::path log = logs.path() / "log";
+    std::ofstream(log, std::ios::binary) << applied.out;
+    DefaultStopSignals();
     host::CatchStopSignals();
     BrokenFileSystem fileSystem;
-    fileSystem.afterRename = 2;
+    fileSystem.afterRename = 1;
     fileSystem.afterRenameDo = [] { std::raise(SIGINT); };
     std::istringstream in;
     std::ostringstream out;
     std::ostringstream err;
 
-    const int status = cli::Run(Arguments({"--apply", "-t", "3", root + "/lib/a/x.bms",
-                                           root + "/lib/b/x.bms", root + "/lib/c/x.bms"}),
+    const int status = cli::Run(Arguments({"--undo", log.string()}),
                                 cli::Streams{in, out, err, false}, fileSystem);
     host::ForgetStopSignal();
 
     EXPECT_EQ(status, 128 + SIGINT);
-    EXPECT_EQ(out.str(), At("renamed\t@/lib/a/x.bms\t@/lib/a\t@/lib/Song-a\t\n"
-                            "renamed\t@/lib/b/x.bms\t@/lib/b\t@/lib/Song-b\t\n",
-                            tree.path()));
+    EXPECT_EQ(out.str(), At("restored\t@/lib/c/x.bms\t@/lib/c\t@/lib/Song-c\t\n", tree.path()));
     EXPECT_EQ(err.str(), "bms-folder-renamer-cli: stopped by signal " + std::to_string(SIGINT) +
-                             "; 1 of 3 entries were left as they were\n");
+                             "; 2 of 3 renames were not undone\n");
+    EXPECT_TRUE(fs::exists(tree.path() / "lib/Song-a"));
     EXPECT_TRUE(fs::exists(tree.path() / "lib/c"));
-    std::ofstream(logs.path() / "log", std::ios::binary) << out.str();
-    EXPECT_EQ(RunInProcess({"--undo", (logs.path() / "log").string()}).status, 0);
-    EXPECT_EQ(Listing(tree.path()), before) << "a rename was not recorded";
+
+    const Result again = RunInProcess({"--undo", log.string()});
+    EXPECT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(Lines(again.out).size(), 3u);
+    EXPECT_EQ(again.out.rfind("not-renamed\t", 0), 0u) << again.out;
+    EXPECT_EQ(Listing(tree.path()), before);
 #endif
 }
 
@@ -1021,6 +1089,7 @@ TEST(ProgramTest, InterruptedRunLeavesNoRenameUnrecorded) {
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
+        DefaultStopSignals();
         if (chdir(tree.path().c_str()) != 0)
             _exit(126);
         if (std::freopen((scratch.path() / "list").c_str(), "rb", stdin) == nullptr ||
@@ -1060,6 +1129,142 @@ TEST(ProgramTest, InterruptedRunLeavesNoRenameUnrecorded) {
     EXPECT_EQ(static_cast<std::size_t>(recorded), renamedFolders);
     EXPECT_EQ(RunInProcess({"--undo", log.string()}).status, 0);
     EXPECT_EQ(Listing(tree.path()), before);
+#endif
+}
+
+#ifndef _WIN32
+// How the real program's standard output is broken.
+enum class BrokenOutput {
+    Closed,      // no standard output at all (">&-")
+    ReaderLeft,  // a pipe whose reader is gone ("| head -n 3" once head has its lines)
+};
+
+// Runs the real program from folder with the list on standard input and the output broken;
+// its exit status, or -1 when a signal ended it, and its standard error.
+Result RunWithBrokenOutput(const std::vector<std::string>& arguments, const std::string& list,
+                           const fs::path& folder, const fs::path& scratch, BrokenOutput output) {
+    fs::create_directories(scratch);
+    std::ofstream(scratch / "list", std::ios::binary) << list;
+    int pipeEnds[2] = {-1, -1};
+    if (output == BrokenOutput::ReaderLeft) {
+        if (pipe(pipeEnds) != 0)
+            throw std::runtime_error("no pipe");
+        close(pipeEnds[0]);  // the reader is gone before the first line
+    }
+    std::vector<std::string> texts{BFR_CLI_PROGRAM};
+    texts.insert(texts.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& text : texts)
+        argv.push_back(text.data());
+    argv.push_back(nullptr);
+    const pid_t child = fork();
+    if (child < 0)
+        throw std::runtime_error("no fork");
+    if (child == 0) {
+        if (chdir(folder.c_str()) != 0 ||
+            std::freopen((scratch / "list").c_str(), "rb", stdin) == nullptr ||
+            std::freopen((scratch / "err").c_str(), "wb", stderr) == nullptr)
+            _exit(126);
+        if (output == BrokenOutput::Closed) {
+            close(STDOUT_FILENO);
+        } else if (dup2(pipeEnds[1], STDOUT_FILENO) < 0) {
+            _exit(126);
+        }
+        // The program starts as a shell starts it: SIGPIPE as the system has it.
+        signal(SIGPIPE, SIG_DFL);
+        execv(BFR_CLI_PROGRAM, argv.data());
+        _exit(127);
+    }
+    if (pipeEnds[1] >= 0)
+        close(pipeEnds[1]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    Result result;
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.err = cli_test::ReadAll(scratch / "err");
+    return result;
+}
+#endif
+
+// An output that cannot be written renames nothing: the first folder keeps its name, and the
+// program says which and why instead of vanishing or reporting success.
+TEST(ProgramTest, OutputClosedOrWithoutReaderRenamesNothing) {
+#ifdef _WIN32
+    GTEST_SKIP() << "closes and breaks POSIX descriptors in a forked program";
+#else
+    for (const BrokenOutput output : {BrokenOutput::Closed, BrokenOutput::ReaderLeft}) {
+        const bool closed = output == BrokenOutput::Closed;
+        SCOPED_TRACE(closed ? "output closed" : "pipe without reader");
+        TempTree tree;
+        TempTree scratch;
+        tree.Write("lib/a/x.bms", Chart("Song"));
+        tree.Write("lib/b/y.bms", Chart("Tune"));
+        const std::string before = Listing(tree.path());
+
+        const Result result =
+            RunWithBrokenOutput({"--apply", "-t", "3", "-"}, "lib/a/x.bms\nlib/b/y.bms\n",
+                                tree.path(), scratch.path(), output);
+
+        EXPECT_EQ(result.status, 1) << "ended by a signal, or reported success";
+        const std::string reason =
+            std::make_error_code(closed ? std::errc::bad_file_descriptor : std::errc::broken_pipe)
+                .message();
+        EXPECT_NE(result.err.find("cannot write the log: " + reason + "; " +
+                                  GenericUtf8(tree.path()) + "/lib/a was left as it was"),
+                  std::string::npos)
+            << result.err;
+        EXPECT_EQ(Listing(tree.path()), before) << "renamed without its record";
+    }
+#endif
+}
+
+// Until the list is read whole nothing is renamed, so a stop signal ends the program at once,
+// even while the list's writer is still at work (or a user is still typing it).
+TEST(ProgramTest, SignalWhileTheListIsReadEndsTheProgram) {
+#ifdef _WIN32
+    GTEST_SKIP() << "sends a POSIX signal to a forked program";
+#else
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE("signal " + std::to_string(signal));
+        TempTree tree;
+        tree.Write("lib/a/x.bms", Chart("Song"));
+        const std::string before = Listing(tree.path());
+        int list[2];
+        ASSERT_EQ(pipe(list), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            DefaultStopSignals();
+            close(list[1]);
+            if (chdir(tree.path().c_str()) != 0 || dup2(list[0], STDIN_FILENO) < 0 ||
+                std::freopen("/dev/null", "wb", stdout) == nullptr)
+                _exit(126);
+            execl(BFR_CLI_PROGRAM, BFR_CLI_PROGRAM, "--apply", "-t", "3", "-",
+                  static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(list[0]);
+        // One chart of the list is written; the writer keeps the pipe open, as a slow one would.
+        const std::string chart = "lib/a/x.bms\n";
+        ASSERT_EQ(write(list[1], chart.data(), chart.size()), static_cast<ssize_t>(chart.size()));
+        usleep(200 * 1000);
+        kill(child, signal);
+        int status = 0;
+        pid_t ended = 0;
+        for (int wait = 0; wait < 500 && ended == 0; ++wait) {
+            ended = waitpid(child, &status, WNOHANG);
+            if (ended == 0)
+                usleep(10 * 1000);
+        }
+        if (ended == 0) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+        }
+        close(list[1]);
+        EXPECT_NE(ended, 0) << "the signal did not end the program while it read the list";
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal);
+        EXPECT_EQ(Listing(tree.path()), before);
+    }
 #endif
 }
 
