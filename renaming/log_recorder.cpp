@@ -8,6 +8,17 @@
 
 namespace renaming {
 
+namespace {
+
+// "cannot write the log" with what the system said of the write that failed. A stream keeps no
+// reason: the failed write left it in errno, if anywhere (errno is cleared before each line).
+std::string CannotWrite(int error) {
+    return "cannot write the log" +
+           (error != 0 ? ": " + std::generic_category().message(error) : std::string());
+}
+
+}  // namespace
+
 void LogRecorder::Write(std::size_t index, const EntryReport& entry) {
     const std::string given = index < given_.size() ? given_[index] : host::PathBytes(entry.chart);
     out_ << FormatLine(EntryLine(given, entry)) << '\n';
@@ -19,18 +30,15 @@ void LogRecorder::BeforeRename(std::size_t index, const EntryReport& plan) {
     if (writeAhead_) {
         out_.flush();
         if (!out_) {
-            // A stream keeps no reason; the failed write left it in errno, if anywhere.
-            const int error = errno;
-            throw RecordError(
-                "cannot write the log" +
-                (error != 0 ? ": " + std::generic_category().message(error) : std::string()) +
-                "; " + host::PathBytes(plan.folder) + " was left as it was");
+            throw RecordError(CannotWrite(errno) + "; " + host::PathBytes(plan.folder) +
+                              " was left as it was");
         }
     }
     recordedAhead_ = index;
 }
 
 void LogRecorder::EntryDone(std::size_t index, const EntryReport& entry) {
+    errno = 0;
     if (recordedAhead_ != index || entry.outcome != Outcome::Renamed) {
         Write(index, entry);
     }
@@ -38,7 +46,7 @@ void LogRecorder::EntryDone(std::size_t index, const EntryReport& entry) {
         out_.flush();
     }
     if (!out_) {
-        throw RecordError("cannot write the log");
+        throw RecordError(CannotWrite(errno));
     }
 }
 
