@@ -658,6 +658,25 @@ TEST_F(BatchRename, RecordsBeforeRenamingAndStopsBetweenEntries) {
                                         "three/", "three/a.bms"}));
 }
 
+// A reporter that fails once a folder is renamed stops the walk, but the rename stays in the
+// report: the window keeps the log of a batch by the renames it reports.
+TEST_F(BatchRename, KeepsARenameWhoseReportFailed) {
+    root_.Write("one/a.bms", Chart("A", "G", "new-one", "1"));
+    struct Failing : renaming::Reporter {
+        void EntryDone(std::size_t, std::size_t, const renaming::EntryReport&) override {
+            throw std::runtime_error("log is full");
+        }
+    } failing;
+
+    const auto report = renaming::RenameFolders({{root_ / "one/a.bms"}}, kTitleTemplate,
+                                                host::SystemFileSystem(), &failing);
+
+    EXPECT_EQ(report.stop, renaming::Stop::Error);
+    EXPECT_EQ(report.renamed, 1u);
+    EXPECT_EQ(Results(report), (std::vector<Result>{{Outcome::Renamed, Reason::None}}));
+    EXPECT_TRUE(fs::exists(root_ / "new-one"));
+}
+
 TEST_F(BatchRename, GoesOnAfterAFailedRename) {
     for (const char* song : {"one", "two", "three"}) {
         root_.Write(std::string(song) + "/a.bms", Chart("A", "G", "new-" + std::string(song), "1"));
