@@ -63,8 +63,9 @@ class FileSystem {
     virtual RenameResult RenameFolder(const std::filesystem::path& from,
                                       const std::filesystem::path& to) = 0;
 
-    // The longest name an entry of folder may have, in native units: bytes on POSIX, where each
-    // file system sets its own limit, UTF-16 units on Windows. Throws only std::bad_alloc.
+    // The longest new name the folder may be given in its parent folder, in native units: bytes
+    // on POSIX, where each file system sets its own limit, UTF-16 units on Windows. Throws only
+    // std::bad_alloc.
     virtual std::size_t MaxNameLength(const std::filesystem::path& /*folder*/) {
         return kUsualMaxNameLength;
     }

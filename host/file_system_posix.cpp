@@ -180,16 +180,23 @@ RenameResult PosixFileSystem::RenameFolder(const std::filesystem::path& from,
 }
 
 std::size_t PosixFileSystem::MaxNameLength(const std::filesystem::path& folder) {
+    // The limit is the parent's file system's: its path is the folder's up to the last "/".
+    const std::string& text = folder.native();
+    const std::size_t slash = text.rfind('/');
+    const std::string_view parent = slash == std::string::npos
+                                        ? std::string_view(".")
+                                        : std::string_view(text).substr(0, slash + 1);
     // A batch asks about the same library folder again and again: the last answer of each
     // thread is kept (the window's preview may ask while its batch runs).
-    thread_local std::filesystem::path::string_type lastFolder;
+    thread_local std::string lastParent;
     thread_local std::size_t lastLength = 0;
-    const std::filesystem::path::string_type& text = folder.native();
-    if (lastLength != 0 && text == lastFolder) {
+    if (lastLength != 0 && parent == lastParent) {
         return lastLength;
     }
+    lastLength = 0;
+    lastParent = parent;
     errno = 0;
-    const long limit = pathconf(text.empty() ? "." : text.c_str(), _PC_NAME_MAX);
+    const long limit = pathconf(lastParent.c_str(), _PC_NAME_MAX);
     // No answer (an error, or a file system with no limit): the rename itself will tell.
     std::size_t length = kUsualMaxNameLength;
     if (limit > 0) {
@@ -197,7 +204,6 @@ std::size_t PosixFileSystem::MaxNameLength(const std::filesystem::path& folder) 
     } else if (limit < 0 && errno == 0) {
         length = static_cast<std::size_t>(-1);
     }
-    lastFolder = text;
     lastLength = length;
     return length;
 }

@@ -203,13 +203,13 @@ EntryReport PlanEntry(const ChartEntry& entry, const NameTemplate& nameTemplate,
         report.reason = Reason::NameIsDevice;
         return report;
     }
-    NativeString target = ParentPath(folder);
     // Judged before the rename, the same way by the dry run, so both say the same of it.
-    if (guarded.native->native().size() > fileSystem.MaxNameLength(std::filesystem::path(target))) {
+    if (guarded.native->native().size() > fileSystem.MaxNameLength(report.folder)) {
         report.outcome = Outcome::Refused;
         report.reason = Reason::NameTooLong;
         return report;
     }
+    NativeString target = ParentPath(folder);
     target += guarded.native->native();
     report.target = std::move(target);
     if (report.target.native() == folder) {

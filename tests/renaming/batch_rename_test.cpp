@@ -370,7 +370,7 @@ class ScriptedFileSystem : public host::FileSystem {
     std::size_t throwAtChartOpen = static_cast<std::size_t>(-1);
     std::string openFailure;  // when set, every chart fails to open with this reason
     std::size_t maxNameLength = kUsualMaxNameLength;
-    std::vector<fs::path> nameLengthFolders;  // the folders whose limit was asked
+    std::vector<fs::path> nameLengthFolders;  // the folders whose new name's limit was asked
     std::vector<std::pair<fs::path, fs::path>> renames;
 
     host::FileTest TestFile(const fs::path& path) override {
@@ -528,8 +528,7 @@ TEST_P(NameLength, IsJudgedAgainstTheLimitOfTheFoldersFileSystem) {
         EXPECT_EQ(report->entries[0].reason, row.reason);
     }
     ASSERT_FALSE(fileSystem.nameLengthFolders.empty());
-    EXPECT_EQ(fs::path(fileSystem.nameLengthFolders.back()).lexically_normal(),
-              (root_ / "lib/").lexically_normal());
+    EXPECT_EQ(fileSystem.nameLengthFolders.back(), chart.parent_path());
     EXPECT_EQ(fileSystem.renames.size(), row.reason == Reason::None ? 1u : 0u);
 }
 
