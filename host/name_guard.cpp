@@ -67,8 +67,12 @@ GuardedName CheckConverted(std::optional<std::filesystem::path> native) {
     if (!native) {
         return Refuse(NameRefusal::InvalidEncoding);
     }
-    if (native->native().find_first_of(kSeparators) != std::filesystem::path::string_type::npos) {
-        return Refuse(NameRefusal::PathSeparator);
+    // One search for each separator: find_first_of would search the separators for every
+    // character of the name.
+    for (const auto separator : kSeparators) {
+        if (native->native().find(separator) != std::filesystem::path::string_type::npos) {
+            return Refuse(NameRefusal::PathSeparator);
+        }
     }
     return {std::move(native), NameRefusal::None};
 }
