@@ -200,8 +200,8 @@ struct Listed {
 };
 
 // A chart path as the system means it: made absolute, ".." left for the system to resolve.
-void AddChart(Listed& listed, const fs::path& path, std::string givenBytes) {
-    listed.entries.push_back({host::MakeAbsolute(path), false});
+void AddChart(Listed& listed, fs::path path, std::string givenBytes) {
+    listed.entries.push_back({host::MakeAbsolute(std::move(path)), false});
     listed.given.push_back(std::move(givenBytes));
 }
 
@@ -234,7 +234,8 @@ void ReadChartLines(std::istream& in, Listed& listed) {
             throw ListError{"line " + std::to_string(number) +
                             " of standard input is neither UTF-8 nor in the console's code page"};
         // A line in the console's code page is given back in UTF-8, as every other field is.
-        AddChart(listed, *path, host::PathBytes(*path));
+        std::string given = host::PathBytes(*path);
+        AddChart(listed, std::move(*path), std::move(given));
     }
 }
 

@@ -112,6 +112,11 @@ std::string PathBytes(const std::filesystem::path& path) {
     return out;
 }
 
+std::string_view PathBytes(const std::filesystem::path& path, std::string& storage) {
+    storage = PathBytes(path);
+    return storage;
+}
+
 std::optional<std::filesystem::path> PathFromBytes(std::string_view bytes) {
     std::wstring wide;
     wide.reserve(bytes.size());
@@ -223,7 +228,7 @@ void FoldCase(NativeString& text) {
     }
 }
 
-std::filesystem::path MakeAbsolute(const std::filesystem::path& path) {
+std::filesystem::path MakeAbsolute(std::filesystem::path path) {
     // Windows itself resolves ".." by the text (GetFullPathNameW), before any link is followed.
     return std::filesystem::absolute(path);
 }
@@ -266,6 +271,10 @@ std::string PathBytes(const std::filesystem::path& path) {
     return path.native();
 }
 
+std::string_view PathBytes(const std::filesystem::path& path, std::string& /*storage*/) {
+    return path.native();
+}
+
 std::optional<std::filesystem::path> PathFromBytes(std::string_view bytes) {
     return std::filesystem::path(std::string(bytes));
 }
@@ -288,8 +297,13 @@ bool NamesIgnoreCase() {
 
 void FoldCase(NativeString& /*text*/) {}
 
-std::filesystem::path MakeAbsolute(const std::filesystem::path& path) {
+std::filesystem::path MakeAbsolute(std::filesystem::path path) {
     const std::string& given = path.native();
+    // Most lists hold absolute paths with nothing to drop: those are kept as they are.
+    if (given.starts_with('/') && given.find("//") == std::string::npos &&
+        given.find("/./") == std::string::npos && !given.ends_with("/.")) {
+        return path;
+    }
     std::string out;
     if (given.empty() || given.front() != '/') {
         out = std::filesystem::current_path().native();

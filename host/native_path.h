@@ -17,6 +17,10 @@ using NativeChar = NativeString::value_type;
 // unpaired surrogate written the way UTF-8 would write its code point, so it reads back).
 std::string PathBytes(const std::filesystem::path& path);
 
+// The same bytes as PathBytes, without a copy where they are the native ones (POSIX); storage
+// holds them where they must be converted (Windows) and must outlive the view.
+std::string_view PathBytes(const std::filesystem::path& path, std::string& storage);
+
 // The path that PathBytes wrote; nullopt when the bytes cannot name a path here (not UTF-8 on
 // Windows).
 std::optional<std::filesystem::path> PathFromBytes(std::string_view bytes);
@@ -43,7 +47,7 @@ void FoldCase(NativeString& text);
 // front, with empty and "." parts dropped and ".." kept (a symbolic link before it decides where
 // it leads); on Windows as the system completes it. Throws std::filesystem::filesystem_error
 // when the working folder cannot be found.
-std::filesystem::path MakeAbsolute(const std::filesystem::path& path);
+std::filesystem::path MakeAbsolute(std::filesystem::path path);
 
 // True when no file name could hold some character of path (a NUL anywhere; on Windows also
 // the control characters), so it must never reach a system call that would cut it short.

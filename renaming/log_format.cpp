@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstddef>
+#include <initializer_list>
 
 namespace renaming {
 
@@ -24,7 +25,6 @@ int HexValue(char c) {
         return c - 'a' + 10;
     return -1;
 }
-
 
 }  // namespace
 
@@ -111,15 +111,30 @@ std::optional<std::string> UnescapeField(std::string_view field) {
     return out;
 }
 
+namespace {
+
+// Appends the five fields, escaped and joined by tabs.
+void AppendFields(std::string& out, std::initializer_list<std::string_view> fields) {
+    std::size_t size = fields.size();
+    for (const std::string_view field : fields) {
+        size += field.size();
+    }
+    out.reserve(out.size() + size);
+    bool first = true;
+    for (const std::string_view field : fields) {
+        if (!first) {
+            out += '\t';
+        }
+        first = false;
+        AppendEscaped(out, field);
+    }
+}
+
+}  // namespace
+
 std::string FormatLine(const LogLine& line) {
     std::string out;
-    out.reserve(line.outcome.size() + line.chart.size() + line.folder.size() +
-                line.target.size() + line.reason.size() + 8);
-    AppendEscaped(out, line.outcome);
-    for (const std::string* field : {&line.chart, &line.folder, &line.target, &line.reason}) {
-        out += '\t';
-        AppendEscaped(out, *field);
-    }
+    AppendFields(out, {line.outcome, line.chart, line.folder, line.target, line.reason});
     return out;
 }
 
@@ -147,33 +162,28 @@ std::optional<LogLine> ParseLine(std::string_view line) {
 bool ReadBoundedLine(std::istream& in, std::string& line, std::size_t maxBytes, bool& ended) {
     line.clear();
     ended = false;
-    const std::istream::sentry ok(in, true);
-    if (!ok) {
-        return false;
-    }
-    std::streambuf& buffer = *in.rdbuf();
-    try {
-        for (;;) {
-            const auto next = buffer.sbumpc();
-            if (next == std::char_traits<char>::eof()) {
-                in.setstate(std::ios::eofbit);
-                return !line.empty();
-            }
-            if (next == '\n') {
-                ended = true;
-                return true;
-            }
-            if (line.size() == maxBytes) {
-                throw LineTooLong("line longer than " + std::to_string(maxBytes) + " bytes");
-            }
-            line += static_cast<char>(next);
+    // The line is taken a piece at a time through getline, which searches the stream's buffer
+    // for the line end at once instead of taking a character at a time. A piece that fills the
+    // room given sets failbit with no line end taken: the line goes on.
+    char piece[4096];
+    for (;;) {
+        in.getline(piece, sizeof piece);
+        const auto got = static_cast<std::size_t>(in.gcount());
+        if (in.bad()) {
+            // The buffer could not read on: the input ends in an error, not at its end.
+            return false;
         }
-    } catch (const LineTooLong&) {
-        throw;
-    } catch (...) {
-        // The buffer could not read on: the input ends in an error, not at its end.
-        in.setstate(std::ios::badbit);
-        return false;
+        const bool atEnd = in.eof();
+        const bool full = in.fail() && !atEnd && got == sizeof piece - 1;
+        ended = !in.fail() && !atEnd;
+        line.append(piece, ended ? got - 1 : got);
+        if (line.size() > maxBytes) {
+            throw LineTooLong("line longer than " + std::to_string(maxBytes) + " bytes");
+        }
+        if (!full) {
+            return ended || !line.empty();
+        }
+        in.clear(in.rdstate() & ~std::ios::failbit);
     }
 }
 
@@ -237,20 +247,34 @@ std::string_view ReasonText(Reason reason) {
     return "";
 }
 
-LogLine EntryLine(std::string_view given, const EntryReport& entry) {
-    LogLine line;
-    line.outcome = OutcomeText(entry.outcome);
-    line.chart = given;
-    line.folder = host::PathBytes(entry.folder);
-    line.target = host::PathBytes(entry.target);
+namespace {
+
+// The reason field of entry's line; storage holds it when it is made up of parts.
+std::string_view EntryReason(const EntryReport& entry, std::string& storage) {
     if (entry.reason == Reason::SystemError) {
-        line.reason = entry.systemMessage.empty() ? "system error" : entry.systemMessage;
-    } else if (entry.reason == Reason::ChartUnreadable && !entry.systemMessage.empty()) {
-        line.reason = std::string(ReasonText(entry.reason)) + ": " + entry.systemMessage;
-    } else {
-        line.reason = ReasonText(entry.reason);
+        return entry.systemMessage.empty() ? std::string_view("system error")
+                                           : std::string_view(entry.systemMessage);
     }
-    return line;
+    if (entry.reason == Reason::ChartUnreadable && !entry.systemMessage.empty()) {
+        storage = std::string(ReasonText(entry.reason)) + ": " + entry.systemMessage;
+        return storage;
+    }
+    return ReasonText(entry.reason);
+}
+
+}  // namespace
+
+LogLine EntryLine(std::string_view given, const EntryReport& entry) {
+    std::string reason;
+    return {std::string(OutcomeText(entry.outcome)), std::string(given),
+            host::PathBytes(entry.folder), host::PathBytes(entry.target),
+            std::string(EntryReason(entry, reason))};
+}
+
+void AppendEntryLine(std::string& out, std::string_view given, const EntryReport& entry) {
+    std::string folder, target, reason;
+    AppendFields(out, {OutcomeText(entry.outcome), given, host::PathBytes(entry.folder, folder),
+                       host::PathBytes(entry.target, target), EntryReason(entry, reason)});
 }
 
 }  // namespace renaming

@@ -2,8 +2,8 @@
 // command line prints its results and from which an undo reads them back.
 #pragma once
 
-#include <filesystem>
 #include <cstddef>
+#include <filesystem>
 #include <istream>
 #include <optional>
 #include <stdexcept>
@@ -58,5 +58,9 @@ std::string_view ReasonText(Reason reason);
 
 // The line that records entry; given is the chart as the user gave it.
 LogLine EntryLine(std::string_view given, const EntryReport& entry);
+
+// Appends FormatLine(EntryLine(given, entry)) to out without copying each field first: for a log
+// written entry by entry.
+void AppendEntryLine(std::string& out, std::string_view given, const EntryReport& entry);
 
 }  // namespace renaming

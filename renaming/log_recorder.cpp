@@ -20,8 +20,13 @@ std::string CannotWrite(int error) {
 }  // namespace
 
 void LogRecorder::Write(std::size_t index, const EntryReport& entry) {
-    const std::string given = index < given_.size() ? given_[index] : host::PathBytes(entry.chart);
-    out_ << FormatLine(EntryLine(given, entry)) << '\n';
+    std::string storage;
+    const std::string_view given = index < given_.size() ? std::string_view(given_[index])
+                                                         : host::PathBytes(entry.chart, storage);
+    line_.clear();
+    AppendEntryLine(line_, given, entry);
+    line_ += '\n';
+    out_.write(line_.data(), static_cast<std::streamsize>(line_.size()));
 }
 
 void LogRecorder::BeforeRename(std::size_t index, const EntryReport& plan) {

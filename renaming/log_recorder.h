@@ -41,6 +41,7 @@ class LogRecorder {
 
     std::ostream& out_;
     std::vector<std::string> given_;
+    std::string line_;  // the line being written, its room kept from one entry to the next
     bool writeAhead_;
     std::size_t recordedAhead_ = kNone;
 };

@@ -88,6 +88,8 @@ INSTANTIATE_TEST_SUITE_P(
                     AbsoluteRow{"DotDotKept", "a/link/../b.bms", "@/a/link/../b.bms"},
                     AbsoluteRow{"DoubledSlashes", "/x//y///z.bms", "/x/y/z.bms"},
                     AbsoluteRow{"TrailingSlashKept", "a/b.bms/", "@/a/b.bms/"},
+                    AbsoluteRow{"AbsoluteDotsDropped", "/x/./y/.", "/x/y/"},
+                    AbsoluteRow{"AbsoluteKeptAsGiven", "/x/.h/../y./b.bms", "/x/.h/../y./b.bms"},
                     AbsoluteRow{"Root", "/", "/"}),
     [](const testing::TestParamInfo<AbsoluteRow>& info) { return info.param.label; });
 #endif
