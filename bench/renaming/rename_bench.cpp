@@ -2,7 +2,8 @@
 // system calls made directly (stat, open/read/close of the first block, rename per folder), in
 // one run, on fresh trees each round, and prints the figures and their ratios. With --cli PROGRAM
 // it also times the command line as a whole process, the way a script runs it: the list on
-// standard input, the log to a file.
+// standard input, the log to a file; and, beside it, the floor with the write that records each
+// rename ahead of it.
 #include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -124,9 +125,12 @@ double RunProcess(const Tree& tree, const std::string& program) {
     return seconds;
 }
 
-// The system calls the batch cannot avoid, made directly.
-double RunFloor(const Tree& tree) {
+// The system calls the batch cannot avoid, made directly. With a log file, each rename is first
+// recorded in it with a write of its own, as the command line's write-ahead log does.
+double RunFloor(const Tree& tree, const fs::path& log = {}) {
     char block[kBlockBytes];
+    const int logFile = log.empty() ? -1 : open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    std::string line;
     const auto start = Clock::now();
     for (std::size_t i = 0; i < tree.charts.size(); ++i) {
         struct stat status;
@@ -138,13 +142,25 @@ double RunFloor(const Tree& tree) {
             std::exit(1);
         }
         close(file);
+        if (logFile >= 0) {
+            line.assign("renamed\t").append(tree.charts[i]).append("\t").append(tree.folders[i]);
+            line.append("\t").append(tree.targets[i]).append("\t\n");
+            if (write(logFile, line.data(), line.size()) != static_cast<ssize_t>(line.size())) {
+                std::exit(1);
+            }
+        }
         if (renameat2(AT_FDCWD, tree.folders[i].c_str(), AT_FDCWD, tree.targets[i].c_str(),
                       RENAME_NOREPLACE) != 0) {
             std::perror("renameat2");
             std::exit(1);
         }
     }
-    return std::chrono::duration<double>(Clock::now() - start).count();
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    if (logFile >= 0) {
+        close(logFile);
+        fs::remove(log);
+    }
+    return seconds;
 }
 
 // The fastest and the median round. Other programs on the machine only ever add time, so the
@@ -162,37 +178,41 @@ Timing Summarise(std::vector<double> values) {
 struct Figures {
     Timing batch;
     Timing floor;
-    Timing process;  // only with a program
+    Timing process;       // only with a program
+    Timing floorWithLog;  // only with a program: the floor with a write for each rename
 };
 
 // Rounds alternate which side runs first, so neither gains from the other's warm caches.
 Figures Measure(const fs::path& base, std::size_t count, int rounds, const std::string& program) {
-    std::vector<double> batch, floor, process;
+    std::vector<double> batch, floor, process, floorWithLog;
     for (int round = 0; round < rounds; ++round) {
         const Tree forBatch = MakeTree(base / "batch", count);
         const Tree forFloor = MakeTree(base / "floor", count);
         const Tree forProcess = program.empty() ? Tree{} : MakeTree(base / "process", count);
+        const Tree forFloorWithLog = program.empty() ? Tree{} : MakeTree(base / "floorlog", count);
+        const auto runProcess = [&] {
+            if (!program.empty()) {
+                process.push_back(RunProcess(forProcess, program));
+                floorWithLog.push_back(RunFloor(forFloorWithLog, base / "floor.log"));
+            }
+        };
         if (round % 2 == 0) {
             batch.push_back(RunBatch(forBatch));
             floor.push_back(RunFloor(forFloor));
-            if (!program.empty()) {
-                process.push_back(RunProcess(forProcess, program));
-            }
+            runProcess();
         } else {
-            if (!program.empty()) {
-                process.push_back(RunProcess(forProcess, program));
-            }
+            runProcess();
             floor.push_back(RunFloor(forFloor));
             batch.push_back(RunBatch(forBatch));
         }
-        fs::remove_all(forBatch.root);
-        fs::remove_all(forFloor.root);
-        if (!program.empty()) {
-            fs::remove_all(forProcess.root);
+        for (const Tree* tree : {&forBatch, &forFloor, &forProcess, &forFloorWithLog}) {
+            if (!tree->root.empty()) {
+                fs::remove_all(tree->root);
+            }
         }
     }
-    return {Summarise(batch), Summarise(floor),
-            process.empty() ? Timing{0, 0} : Summarise(process)};
+    return {Summarise(batch), Summarise(floor), process.empty() ? Timing{0, 0} : Summarise(process),
+            floorWithLog.empty() ? Timing{0, 0} : Summarise(floorWithLog)};
 }
 
 }  // namespace
@@ -234,17 +254,25 @@ int main(int argc, char** argv) {
                 large.batch.best / small.batch.best, large.batch.median / small.batch.median,
                 large.floor.best / small.floor.best, large.floor.median / small.floor.median);
     if (!program.empty()) {
-        std::printf("%-8s %20s %16s\n", "folders", "whole process", "process / floor");
+        // The second floor adds the write that records each rename before it is made: the
+        // command line's log must make it, where the batch alone need not.
+        std::printf("%-8s %20s %16s %20s %16s\n", "folders", "whole process", "process / floor",
+                    "floor + log writes", "process / that");
         for (const auto& [count, figures] : {std::pair{10000, small}, std::pair{20000, large}}) {
-            std::printf("%-8d %9.1f (%8.1f) %6.2f (%6.2f)\n", count, figures.process.best * 1e3,
-                        figures.process.median * 1e3, figures.process.best / figures.floor.best,
-                        figures.process.median / figures.floor.median);
+            std::printf("%-8d %9.1f (%8.1f) %6.2f (%6.2f) %9.1f (%8.1f) %6.2f (%6.2f)\n", count,
+                        figures.process.best * 1e3, figures.process.median * 1e3,
+                        figures.process.best / figures.floor.best,
+                        figures.process.median / figures.floor.median,
+                        figures.floorWithLog.best * 1e3, figures.floorWithLog.median * 1e3,
+                        figures.process.best / figures.floorWithLog.best,
+                        figures.process.median / figures.floorWithLog.median);
         }
         std::printf("20,000 / 10,000: whole process %.2f (%.2f)\n",
                     large.process.best / small.process.best,
                     large.process.median / small.process.median);
     }
-    std::printf("bars: batch (and whole process) / floor at most 1.3 at 10,000; 20,000 / 10,000 "
-                "at most 2.2\n");
+    std::printf(
+        "bars: batch (and whole process) / floor at most 1.3 at 10,000; 20,000 / 10,000 "
+        "at most 2.2\n");
     return 0;
 }
