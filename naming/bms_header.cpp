@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -17,11 +18,28 @@ constexpr char kCr = '\x0D';
 constexpr char kLf = '\x0A';
 constexpr char kEndOfInput = '\x1A';
 
-// The first of CR and LF in [from, end), or end. A plain loop: header lines are short, and two
-// memchr calls per line would cost more than they save.
+// True when one of the eight bytes of word is byte.
+bool HoldsByte(std::uint64_t word, unsigned char byte) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101u;
+    const std::uint64_t x = word ^ (kOnes * byte);
+    return ((x - kOnes) & ~x & (kOnes * 0x80)) != 0;
+}
+
+// The first of CR, LF and the end-of-input mark in [from, end), or end. Eight bytes are tested
+// at a time: header lines are short, and a memchr call for each of the three bytes on each line
+// would cost more than it saves (as would searching a whole block for the mark, when the header
+// ends a few lines in).
 const char* FindLineEnd(const char* from, const char* end) {
+    while (end - from >= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, from, sizeof word);
+        if (HoldsByte(word, kCr) || HoldsByte(word, kLf) || HoldsByte(word, kEndOfInput)) {
+            break;
+        }
+        from += 8;
+    }
     for (; from != end; ++from) {
-        if (*from == kCr || *from == kLf) {
+        if (*from == kCr || *from == kLf || *from == kEndOfInput) {
             return from;
         }
     }
@@ -86,11 +104,7 @@ bool THeaderScanner::Feed(std::string_view bytes) {
         return !done_;
     }
     const char* next = bytes.data();
-    const char* end = next + bytes.size();
-    const char* stop = static_cast<const char*>(std::memchr(next, kEndOfInput, bytes.size()));
-    if (stop != nullptr) {
-        end = stop;
-    }
+    const char* const end = next + bytes.size();
     next = SkipByteOrderMark(next, end);
     if (afterCr_ && next != end) {
         afterCr_ = false;
@@ -105,6 +119,13 @@ bool THeaderScanner::Feed(std::string_view bytes) {
             break;
         }
         std::string_view piece(next, static_cast<std::size_t>(lineEnd - next));
+        if (*lineEnd == kEndOfInput) {
+            // The chart ends at the mark: what stands before it is its last line.
+            AppendToLine(piece);
+            Finish();
+            done_ = true;
+            return false;
+        }
         if (lineBytes_ == 0) {
             EndLine(piece.substr(0, kKeptLineBytes), piece.size() > kKeptLineBytes);
         } else {
@@ -125,10 +146,6 @@ bool THeaderScanner::Feed(std::string_view bytes) {
                 ++next;
             }
         }
-    }
-    if (stop != nullptr) {
-        Finish();
-        done_ = true;
     }
     return !done_;
 }
@@ -176,9 +193,16 @@ void THeaderScanner::AppendToLine(std::string_view bytes) {
 
 void THeaderScanner::EndLine(std::string_view line, bool cut) {
     guess_.FeedLine(line, cut);
+    // Every keyword begins with "#" and a letter of its own: a line is compared in full with
+    // one keyword at most.
+    if (line.size() < 2 || line.front() != '#') {
+        return;
+    }
+    const char letter =
+        line[1] >= 'a' && line[1] <= 'z' ? static_cast<char>(line[1] - 'a' + 'A') : line[1];
     for (std::size_t k = 0; k < kKeywords.size(); ++k) {
         const TKeyword& keyword = kKeywords[k];
-        if (!StartsWithKeyword(line, keyword.word)) {
+        if (keyword.word[1] != letter || !StartsWithKeyword(line, keyword.word)) {
             continue;
         }
         hasKeyword_ = true;

@@ -5,12 +5,32 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 #include "naming/sjis.h"
 
 namespace naming {
 
 namespace {
+
+// True when no byte of text is above 0x7F: eight bytes at a time, as most header lines are
+// ASCII through and through.
+bool IsAscii(std::string_view text) {
+    std::size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, text.data() + i, sizeof word);
+        if ((word & 0x8080808080808080u) != 0) {
+            return false;
+        }
+    }
+    for (; i < text.size(); ++i) {
+        if ((static_cast<unsigned char>(text[i]) & 0x80) != 0) {
+            return false;
+        }
+    }
+    return true;
+}
 
 bool IsAsciiLetter(unsigned char byte) {
     return (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z');
@@ -230,14 +250,16 @@ bool ReadsAsCp932(std::string_view text, bool cut) {
 }  // namespace
 
 void TEncodingGuess::FeedLine(std::string_view line, bool cut) {
-    if (std::none_of(line.begin(), line.end(), [](char c) { return c & 0x80; })) {
+    if (IsAscii(line)) {
         return;
     }
     for (const char c : line) {
+        if (!katakanaOnly_) {
+            break;
+        }
         const auto byte = static_cast<unsigned char>(c);
         if (byte >= 0x80 && !IsHalfWidthKatakana(byte)) {
             katakanaOnly_ = false;
-            break;
         }
     }
     if (cp932Valid_) {
