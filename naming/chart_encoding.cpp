@@ -349,7 +349,7 @@ void TEncodingGuess::ReadCp949(std::string_view line, bool cut) {
 // The weighing, in order:
 //  1. UTF-8 as described at ReadUtf8;
 //  2. code page 949 when code page 932 cannot read the bytes: a Korean chart whose only text is
-//     hanja (such as "凋花", F0 BD FC A3) is no worse a guess than a name that would be refused;
+//     hanja (such as "雪花", E0 E4 FC A3) is no worse a guess than a name that would be refused;
 //  3. code page 949 when more than half of the double-byte characters are hangul syllables;
 //     but hangul read from half-width katakana is easy to come by ("ｱｲｳｴ", B1 B2 B3 B4, reads as
 //     "굉낫"), so when every byte above 0x7F is a half-width katakana, code page 949 also needs

@@ -31,10 +31,10 @@ constexpr double kBarMilliseconds = 5.0;
 constexpr long kBarKiB = 16 * 1024;
 
 const char* const kInfo =
-    R"("info": {"artist": "wosderge", "back_image": "back.png", "banner_image": "banner.jpg",)"
-    R"( "chart_name": "", "genre": "PROGRESSIVE", "init_bpm": 108, "judge_rank": 100,)"
+    R"("info": {"artist": "nanashi", "back_image": "back.png", "banner_image": "banner.jpg",)"
+    R"( "chart_name": "", "genre": "TRANCE", "init_bpm": 108, "judge_rank": 100,)"
     R"( "level": 5, "mode_hint": "beat-7k", "resolution": 240, "subartists": [],)"
-    R"( "subtitle": "", "title": "lostokens", "total": 100})";
+    R"( "subtitle": "", "title": "hoshizora", "total": 100})";
 
 // Writes a bmson chart of about size bytes: events, then info when first, then sound channels
 // full of notes, then info when last. Written a block at a time, never whole in memory.

@@ -36,8 +36,8 @@ INSTANTIATE_TEST_SUITE_P(
         // 한국
         TextRow{"Cp949Hangul", "\xC7\xD1\xB1\xB9", ChartEncoding::Cp949,
                 "\xED\x95\x9C\xEA\xB5\xAD"},
-        // 凋花
-        TextRow{"Cp949Hanja", "\xF0\xBD\xFC\xA3", ChartEncoding::Cp949, "\xE5\x87\x8B\xE8\x8A\xB1"},
+        // 雪花
+        TextRow{"Cp949Hanja", "\xE0\xE4\xFC\xA3", ChartEncoding::Cp949, "\xE9\x9B\xAA\xE8\x8A\xB1"},
         // 똠 is in code page 949's extension, beyond KS X 1001.
         TextRow{"Cp949Extension", "\x8C\x63", ChartEncoding::Cp949, "\xEB\x98\xA0"},
         TextRow{"Cp949LoneLeadBeforeAscii",

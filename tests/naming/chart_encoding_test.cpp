@@ -112,8 +112,8 @@ INSTANTIATE_TEST_SUITE_P(
         // 김민수 and an English title
         GuessCase{"HangulArtistAsciiTitle", "#ARTIST \xB1\xE8\xB9\xCE\xBC\xF6\r\n#TITLE Love",
                   ChartEncoding::Cp949},
-        // 凋花 [7key Normal]: hanja only, which code page 932 cannot read (FC A3).
-        GuessCase{"HanjaCp932CannotRead", "#TITLE \xF0\xBD\xFC\xA3 [7key Normal]",
+        // 雪花 [Another]: hanja only, which code page 932 cannot read (FC A3).
+        GuessCase{"HanjaCp932CannotRead", "#TITLE \xE0\xE4\xFC\xA3 [Another]",
                   ChartEncoding::Cp949},
         // Hangul over several LF-only lines with a symbol: 사랑 ♥ / 노래
         GuessCase{"HangulWithSymbol", "#TITLE \xBB\xE7\xB6\xFB \xA2\xBE\n#GENRE \xB3\xEB\xB7\xA1",

@@ -58,7 +58,7 @@ TEST_P(ChartReading, NamesTheFolderAfterWhatTheChartSays) {
 constexpr auto Auto = ChartEncoding::Auto;
 const std::string kStars3 =
     "\xE2\x98\x85\xE2\x98\x85\xE2\x98\x85\xE2\x98\x86\xE2\x98\x86\xE2\x98\x86";
-const std::string kInfo = R"({"artist": "wosderge", "genre": "PROGRESSIVE", "title": "lostokens",)"
+const std::string kInfo = R"({"artist": "nanashi", "genre": "TRANCE", "title": "hoshizora",)"
                           R"( "subtitle": "", "level": 3})";
 
 INSTANTIATE_TEST_SUITE_P(
@@ -83,10 +83,10 @@ INSTANTIATE_TEST_SUITE_P(
                 "#ARTIST \xB1\xE8\xB9\xCE\xBC\xF6\n#TITLE \xC7\xD1\xB1\xB9\n#PLAYLEVEL 3\n", Auto,
                 Outcome::Renamed, Reason::None,
                 "\xEA\xB9\x80\xEB\xAF\xBC\xEC\x88\x98 [] \xED\x95\x9C\xEA\xB5\xAD - " + kStars3},
-        // 凋花: hanja that code page 932 cannot read.
+        // 雪花: hanja that code page 932 cannot read.
         ReadRow{"EucKrHanja", "a.bme",
-                "#GENRE g\n#TITLE \xF0\xBD\xFC\xA3\n#ARTIST a\n#PLAYLEVEL 3\n", Auto,
-                Outcome::Renamed, Reason::None, "a [g] \xE5\x87\x8B\xE8\x8A\xB1 - " + kStars3},
+                "#GENRE g\n#TITLE \xE0\xE4\xFC\xA3\n#ARTIST a\n#PLAYLEVEL 3\n", Auto,
+                Outcome::Renamed, Reason::None, "a [g] \xE9\x9B\xAA\xE8\x8A\xB1 - " + kStars3},
         // Forced code page 932: ë (C3 AB) reads as ﾃｫ.
         ReadRow{"ForcedCp932", "a.bms", "#TITLE Zo\xC3\xAB", ChartEncoding::Cp932, Outcome::Renamed,
                 Reason::None, " [] Zo\xEF\xBE\x83\xEF\xBD\xAB - "},
@@ -100,9 +100,9 @@ INSTANTIATE_TEST_SUITE_P(
         ReadRow{"KeywordsWithoutValues", "a.bms", "#TITLE\r\n#ARTIST \r\n", Auto, Outcome::Renamed,
                 Reason::None, " []  - "},
         ReadRow{"Bmson", "a.bmson", "{\"info\": " + kInfo + ", \"lines\": []}", Auto,
-                Outcome::Renamed, Reason::None, "wosderge [PROGRESSIVE] lostokens - " + kStars3},
+                Outcome::Renamed, Reason::None, "nanashi [TRANCE] hoshizora - " + kStars3},
         ReadRow{"BmsonUpperCaseName", "A.BMSON", "{\"info\": " + kInfo + "}", Auto,
-                Outcome::Renamed, Reason::None, "wosderge [PROGRESSIVE] lostokens - " + kStars3},
+                Outcome::Renamed, Reason::None, "nanashi [TRANCE] hoshizora - " + kStars3},
         // JSON is UTF-8 whatever encoding is asked for.
         ReadRow{"BmsonForcedCp932", "a.bmson", "{\"info\": {\"title\": \"Zo\xC3\xAB\"}}",
                 ChartEncoding::Cp932, Outcome::Renamed, Reason::None, " [] Zo\xC3\xAB - "},
