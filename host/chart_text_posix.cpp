@@ -16,12 +16,7 @@ IconvConverter& FromCp949() {
 }  // namespace
 
 std::optional<std::string> DecodeCp949(std::string_view cp949) {
-    std::string text;
-    text.reserve(cp949.size() * 2);
-    if (!ConvertInto(FromCp949().Reset(), cp949, text)) {
-        return std::nullopt;
-    }
-    return text;
+    return DecodeToUtf8(FromCp949(), cp949);
 }
 
 }  // namespace host::detail

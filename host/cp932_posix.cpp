@@ -29,21 +29,7 @@ IconvConverter& ToCp932() {
 namespace detail {
 
 std::optional<std::string> DecodeCp932(std::string_view cp932) {
-    // ASCII reads the same in code page 932 and UTF-8: only what follows the first other byte
-    // goes through iconv, which costs far more a character (a name is mostly ASCII before its
-    // stars).
-    std::size_t ascii = 0;
-    while (ascii < cp932.size() && static_cast<unsigned char>(cp932[ascii]) < 0x80) {
-        ++ascii;
-    }
-    std::string text;
-    text.reserve(cp932.size() * 3);
-    text.assign(cp932.data(), ascii);
-    std::string_view rest = cp932.substr(ascii);
-    if (!rest.empty() && !ConvertInto(FromCp932().Reset(), rest, text)) {
-        return std::nullopt;
-    }
-    return text;
+    return DecodeToUtf8(FromCp932(), cp932);
 }
 
 }  // namespace detail

@@ -51,4 +51,22 @@ bool ConvertInto(iconv_t descriptor, std::string_view& input, std::string& outpu
     return true;
 }
 
+std::optional<std::string> DecodeToUtf8(IconvConverter& converter, std::string_view text) {
+    // ASCII reads the same in the encoding and in UTF-8: only what follows the first other byte
+    // goes through iconv, which costs far more a character (a folder name is mostly ASCII before
+    // its stars).
+    std::size_t ascii = 0;
+    while (ascii < text.size() && static_cast<unsigned char>(text[ascii]) < 0x80) {
+        ++ascii;
+    }
+    std::string utf8;
+    utf8.reserve(text.size() * 3);
+    utf8.assign(text.data(), ascii);
+    std::string_view rest = text.substr(ascii);
+    if (!rest.empty() && !ConvertInto(converter.Reset(), rest, utf8)) {
+        return std::nullopt;
+    }
+    return utf8;
+}
+
 }  // namespace host::detail

@@ -5,6 +5,7 @@
 #include <iconv.h>
 
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -33,5 +34,9 @@ class IconvConverter {
 // Converts as much of input as iconv takes, appending to output and dropping what it took from
 // input; false with errno set when it stopped at a character it could not convert.
 bool ConvertInto(iconv_t descriptor, std::string_view& input, std::string& output);
+
+// text, in an encoding whose bytes 0x00-0x7F are ASCII (code pages 932 and 949), as UTF-8;
+// nullopt when some byte sequence is no valid text of it.
+std::optional<std::string> DecodeToUtf8(IconvConverter& converter, std::string_view text);
 
 }  // namespace host::detail
