@@ -26,10 +26,6 @@ int HexValue(char c) {
     return -1;
 }
 
-}  // namespace
-
-namespace {
-
 // Appends bytes to out with every backslash and control byte escaped.
 void AppendEscaped(std::string& out, std::string_view bytes) {
     std::size_t plain = 0;
@@ -56,6 +52,36 @@ void AppendEscaped(std::string& out, std::string_view bytes) {
         }
     }
     out.append(bytes.substr(plain));
+}
+
+// Appends the five fields, escaped and joined by tabs.
+void AppendFields(std::string& out, std::initializer_list<std::string_view> fields) {
+    std::size_t size = fields.size();
+    for (const std::string_view field : fields) {
+        size += field.size();
+    }
+    out.reserve(out.size() + size);
+    bool first = true;
+    for (const std::string_view field : fields) {
+        if (!first) {
+            out += '\t';
+        }
+        first = false;
+        AppendEscaped(out, field);
+    }
+}
+
+// The reason field of entry's line; storage holds it when it is made up of parts.
+std::string_view EntryReason(const EntryReport& entry, std::string& storage) {
+    if (entry.reason == Reason::SystemError) {
+        return entry.systemMessage.empty() ? std::string_view("system error")
+                                           : std::string_view(entry.systemMessage);
+    }
+    if (entry.reason == Reason::ChartUnreadable && !entry.systemMessage.empty()) {
+        storage = std::string(ReasonText(entry.reason)) + ": " + entry.systemMessage;
+        return storage;
+    }
+    return ReasonText(entry.reason);
 }
 
 }  // namespace
@@ -110,27 +136,6 @@ std::optional<std::string> UnescapeField(std::string_view field) {
     }
     return out;
 }
-
-namespace {
-
-// Appends the five fields, escaped and joined by tabs.
-void AppendFields(std::string& out, std::initializer_list<std::string_view> fields) {
-    std::size_t size = fields.size();
-    for (const std::string_view field : fields) {
-        size += field.size();
-    }
-    out.reserve(out.size() + size);
-    bool first = true;
-    for (const std::string_view field : fields) {
-        if (!first) {
-            out += '\t';
-        }
-        first = false;
-        AppendEscaped(out, field);
-    }
-}
-
-}  // namespace
 
 std::string FormatLine(const LogLine& line) {
     std::string out;
@@ -246,23 +251,6 @@ std::string_view ReasonText(Reason reason) {
     }
     return "";
 }
-
-namespace {
-
-// The reason field of entry's line; storage holds it when it is made up of parts.
-std::string_view EntryReason(const EntryReport& entry, std::string& storage) {
-    if (entry.reason == Reason::SystemError) {
-        return entry.systemMessage.empty() ? std::string_view("system error")
-                                           : std::string_view(entry.systemMessage);
-    }
-    if (entry.reason == Reason::ChartUnreadable && !entry.systemMessage.empty()) {
-        storage = std::string(ReasonText(entry.reason)) + ": " + entry.systemMessage;
-        return storage;
-    }
-    return ReasonText(entry.reason);
-}
-
-}  // namespace
 
 LogLine EntryLine(std::string_view given, const EntryReport& entry) {
     std::string reason;
