@@ -11,6 +11,7 @@
 #include <system_error>
 #include <utility>
 
+#include "bfr_version.h"
 #include "cli/progress.h"
 #include "host/input_file.h"
 #include "host/native_path.h"
@@ -22,9 +23,6 @@
 #include "renaming/log_recorder.h"
 #include "renaming/undo.h"
 
-#ifndef BFR_VERSION
-#error "BFR_VERSION must name the program's version"
-#endif
 
 namespace cli {
 

@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 
+#include "bfr_version.h"
 #include "window/main_window.h"
 
 int main(int argc, char* argv[]) {

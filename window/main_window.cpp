@@ -27,6 +27,7 @@
 #include <system_error>
 #include <utility>
 
+#include "bfr_version.h"
 #include "host/file_system.h"
 #include "host/input_file.h"
 #include "host/native_path.h"

@@ -39,6 +39,7 @@
 #include <string>
 #include <vector>
 
+#include "bfr_version.h"
 #include "host/cp932.h"
 #include "host/state_folder.h"
 #include "renaming/batch_rename.h"
