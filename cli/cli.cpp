@@ -23,7 +23,6 @@
 #include "renaming/log_recorder.h"
 #include "renaming/undo.h"
 
-
 namespace cli {
 
 namespace fs = std::filesystem;
@@ -332,60 +331,11 @@ int RenameCharts(const Command& command, const Streams& streams, host::FileSyste
     return report.HasFailures() ? kExitFailures : kExitOk;
 }
 
-std::string_view RenameErrorText(host::RenameError error) {
-    switch (error) {
-        case host::RenameError::None:
-            return "";
-        case host::RenameError::TargetExists:
-            return renaming::ReasonText(Reason::TargetExists);
-        case host::RenameError::SourceMissing:
-            return renaming::ReasonText(Reason::SourceMissing);
-        case host::RenameError::Unsupported:
-            return renaming::ReasonText(Reason::Unsupported);
-        case host::RenameError::System:
-            break;
-    }
-    return "system error";
-}
-
-// The line that reports one result of an undo.
-renaming::LogLine UndoLine(const renaming::UndoResult& result) {
-    renaming::LogLine line = result.rename->line;
-    switch (result.outcome) {
-        case renaming::UndoOutcome::Restored:
-            line.outcome = "restored";
-            line.reason.clear();
-            break;
-        case renaming::UndoOutcome::NotRenamed:
-            line.outcome = "not-renamed";
-            // Recorded ahead but never made, or given back by an earlier undo of this log.
-            line.reason = "the folder has its old name: the rename never happened or was undone";
-            break;
-        case renaming::UndoOutcome::Failed:
-            line.outcome = "failed";
-            line.reason = result.renameResult.error == host::RenameError::System &&
-                                  !result.renameResult.systemMessage.empty()
-                              ? result.renameResult.systemMessage
-                              : std::string(RenameErrorText(result.renameResult.error));
-            break;
-    }
-    return line;
-}
-
 int Undo(const Argument& log, const Streams& streams, host::FileSystem& fileSystem) {
     const std::string logName = ArgumentBytes(log);
     renaming::UndoLog undoLog;
     try {
-        std::unique_ptr<host::InputFile> file = host::InputFile::Open(fs::path(log));
-        std::istream in(file.get());
-        try {
-            undoLog = renaming::ReadUndoLog(in, logName);
-        } catch (const renaming::LogError& error) {
-            throw renaming::LogError(WithReason(error.what(), in));
-        }
-    } catch (const std::system_error& error) {
-        SayError(streams, "cannot read the log " + logName + ": " + error.code().message());
-        return kExitUsage;
+        undoLog = renaming::ReadUndoLogFile(fs::path(log));
     } catch (const renaming::LogError& error) {
         SayError(streams, error.what());
         return kExitUsage;
@@ -396,7 +346,7 @@ int Undo(const Argument& log, const Streams& streams, host::FileSystem& fileSyst
     const renaming::UndoReport report = renaming::UndoRenames(
         undoLog, fileSystem,
         [&](const renaming::UndoResult& result) {
-            streams.out << renaming::FormatLine(UndoLine(result)) << '\n';
+            streams.out << renaming::FormatLine(renaming::UndoLine(result)) << '\n';
             streams.out.flush();
         },
         [] { return host::CaughtStopSignal() != 0; });

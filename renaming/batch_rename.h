@@ -23,8 +23,8 @@ struct ChartEntry {
 // A naming template in each text form a chart may be named in, and the encoding charts are read
 // in.
 struct NameTemplate {
-    std::string cp932;  // for charts in code page 932
-    std::string utf8;   // for charts named in Unicode
+    std::string cp932;                                             // for charts in code page 932
+    std::string utf8;                                              // for charts named in Unicode
     naming::ChartEncoding encoding = naming::ChartEncoding::Auto;  // Auto: guessed for each chart
 };
 
@@ -66,9 +66,11 @@ enum class Reason {
     NoChartHeader,         // Refused: the chart holds none of #ARTIST, #GENRE, #TITLE, #PLAYLEVEL
     TargetExists,          // Failed
     SourceMissing,         // Failed: the folder vanished during the walk
-    Unsupported,           // Failed: the file system cannot rename without replacing
     SystemError,           // Failed: see EntryReport::systemMessage
 };
+
+// Why a folder rename that failed with error did not happen, as a report says it.
+Reason ReasonOf(host::RenameError error);
 
 struct EntryReport {
     Outcome outcome = Outcome::Skipped;

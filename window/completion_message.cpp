@@ -30,8 +30,6 @@ QString RenameErrorText(const host::RenameResult& result) {
             return window::ReasonText(renaming::Reason::TargetExists);
         case host::RenameError::SourceMissing:
             return window::ReasonText(renaming::Reason::SourceMissing);
-        case host::RenameError::Unsupported:
-            return window::ReasonText(renaming::Reason::Unsupported);
         case host::RenameError::System:
             break;
     }
@@ -110,8 +108,6 @@ QString ReasonText(renaming::Reason reason, const std::string& systemMessage) {
             return QStringLiteral("同じ名前のフォルダが既にあります");
         case Reason::SourceMissing:
             return QStringLiteral("フォルダが見つかりません");
-        case Reason::Unsupported:
-            return QStringLiteral("このファイルシステムでは安全に名前を変更できません");
         case Reason::SystemError:
             if (systemMessage.empty()) {
                 return QStringLiteral("システムエラー");

@@ -731,7 +731,6 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         FailureRow{"TargetExists", host::RenameError::TargetExists, Reason::TargetExists},
         FailureRow{"SourceMissing", host::RenameError::SourceMissing, Reason::SourceMissing},
-        FailureRow{"Unsupported", host::RenameError::Unsupported, Reason::Unsupported},
         FailureRow{"System", host::RenameError::System, Reason::SystemError}),
     [](const testing::TestParamInfo<FailureRow>& info) { return info.param.label; });
 
