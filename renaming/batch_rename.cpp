@@ -43,9 +43,10 @@ void SetFailure(EntryReport& report, const host::RenameResult& result) {
     }
 }
 
-// True when the system takes both paths for the same entry by their text.
-bool SameName(NativeString a, NativeString b) {
-    if (!host::NamesIgnoreCase()) {
+// True when a and b are two spellings of one name on a system that finds names whatever the
+// case of their letters: a rename from one to the other changes only how the folder is written.
+bool DiffersOnlyInLetterCase(NativeString a, NativeString b) {
+    if (a == b || !host::NamesIgnoreCase()) {
         return false;
     }
     host::FoldCase(a);
@@ -113,7 +114,7 @@ EntryReport PlanEntry(const ChartEntry& entry, const NameTemplate& nameTemplate,
                 return report;
             case host::FileKind::NotAFile:
                 report.outcome = Outcome::Skipped;
-                report.reason = Reason::IsFolder;
+                report.reason = Reason::NotAFile;
                 return report;
             case host::FileKind::Unreachable:
                 report.outcome = Outcome::ReadFailure;
@@ -171,7 +172,8 @@ EntryReport PlanEntry(const ChartEntry& entry, const NameTemplate& nameTemplate,
     // A name another folder already has is found before anything is recorded, so the log of
     // an ordinary run holds one line for each entry. Where names ignore case, a new name that
     // differs only in case is the folder itself.
-    if (!SameName(report.target.native(), folder) && fileSystem.Exists(report.target)) {
+    if (!DiffersOnlyInLetterCase(report.target.native(), folder) &&
+        fileSystem.Exists(report.target)) {
         report.outcome = Outcome::Failed;
         report.reason = Reason::TargetExists;
         return report;
@@ -205,7 +207,11 @@ BatchReport RenameFolders(const std::vector<ChartEntry>& list, const NameTemplat
             EntryReport report = PlanEntry(list[index], nameTemplate, fileSystem);
             if (report.outcome == Outcome::Renamed) {
                 if (reporter != nullptr) {
-                    reporter->BeforeRename(index, report);
+                    if (RecordFailure failure = reporter->BeforeRename(index, report)) {
+                        batch.stop = Stop::RecordFailed;
+                        batch.stopMessage = std::move(*failure);
+                        break;
+                    }
                 }
                 const host::RenameResult result =
                     fileSystem.RenameFolder(report.folder, report.target);
@@ -224,7 +230,11 @@ BatchReport RenameFolders(const std::vector<ChartEntry>& list, const NameTemplat
                 done = &batch.entries.back();
             }
             if (reporter != nullptr) {
-                reporter->EntryDone(index, count, *done);
+                if (RecordFailure failure = reporter->EntryDone(index, count, *done)) {
+                    batch.stop = Stop::RecordFailed;
+                    batch.stopMessage = std::move(*failure);
+                    break;
+                }
             }
         }
     } catch (const std::exception& error) {

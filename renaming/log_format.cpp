@@ -216,7 +216,7 @@ std::string_view ReasonText(Reason reason) {
             return "";
         case Reason::NoSuchFile:
             return "no such file";
-        case Reason::IsFolder:
+        case Reason::NotAFile:
             return "not a regular file";
         case Reason::ChartUnreadable:
             return "chart cannot be read";
