@@ -45,7 +45,7 @@ constexpr std::array<GroupMarks, 11> kGroupMarks{{
     {"\xEF\xBC\x9C", "\xEF\xBC\x9E"},  // ＜ ＞
     {"~", "~"},
     {"\xEF\xBD\x9E", "\xEF\xBD\x9E"},  // ～ (U+FF5E, code page 932's 81 60)
-    {"\xE3\x80\x9C", "\xE3\x80\x9C"},  // 〜 (U+301C, the same mark as other systems map it)
+    {"\xE3\x80\x9C", "\xE3\x80\x9C"},  // 〜 (U+301C, 81 60 in Shift_JIS tables other than 932)
     {"-", "-"},
 }};
 
