@@ -13,9 +13,8 @@ mkdir -p "$(dirname "$output")"
 output=$(cd "$(dirname "$output")" && pwd)/$(basename "$output")
 
 build="$root/build/screenshot"
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBFR_BUILD_TESTS=OFF \
-    -DBFR_BUILD_BENCH=OFF -DBFR_BUILD_SCREENSHOT_TOOLS=ON >/dev/null
-cmake --build "$build" --parallel "$(nproc)" --target bms-folder-renamer drag_source
+(cd "$root" && cmake --preset screenshot >/dev/null &&
+    cmake --build --preset screenshot --parallel "$(nproc)")
 
 # Sample charts, written in code page 932 as charts are.
 # A fixed place, so the picture shows the same paths every time.
