@@ -2,7 +2,7 @@
 #include "host/name_guard.h"
 
 #include "host/cp932.h"
-#include "naming/chart_encoding.h"
+#include "naming/utf8.h"
 
 namespace host {
 
@@ -50,19 +50,6 @@ NameRefusal CheckWholeName(std::string_view name) {
     return NameRefusal::None;
 }
 
-// True when a UTF-8 name holds a C1 control (U+0080-U+009F, C2 80-9F), as invisible in a folder
-// name as the ASCII ones. 0xC2 is never a continuation byte, so such a pair is that character
-// wherever it stands, valid text or not.
-bool HoldsC1Control(std::string_view utf8Name) {
-    for (std::size_t i = 0; i + 1 < utf8Name.size(); ++i) {
-        if (utf8Name[i] == '\xC2' && static_cast<unsigned char>(utf8Name[i + 1]) < 0xA0 &&
-            static_cast<unsigned char>(utf8Name[i + 1]) >= 0x80) {
-            return true;
-        }
-    }
-    return false;
-}
-
 GuardedName CheckConverted(std::optional<std::filesystem::path> native) {
     if (!native) {
         return Refuse(NameRefusal::InvalidEncoding);
@@ -90,7 +77,7 @@ GuardedName GuardUnicodeFolderName(std::string_view utf8Name) {
     if (const NameRefusal refusal = CheckWholeName(utf8Name); refusal != NameRefusal::None) {
         return Refuse(refusal);
     }
-    if (HoldsC1Control(utf8Name)) {
+    if (naming::HoldsC1Control(utf8Name)) {
         return Refuse(NameRefusal::ControlCharacter);
     }
     if (!naming::IsValidUtf8(utf8Name)) {

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "naming/utf8.h"
+
 namespace host {
 
 std::string_view WithoutTrailingDotsAndBlanks(std::string_view name) {
@@ -70,44 +72,20 @@ bool HasDeviceNames() {
     return true;
 }
 
-namespace {
-
-// Code points as UTF-8, unpaired surrogates included (they take the three bytes their code
-// point would).
-void AppendUtf8(std::string& out, std::uint32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
-}  // namespace
-
 std::string PathBytes(const std::filesystem::path& path) {
     const std::wstring& wide = path.native();
     std::string out;
     out.reserve(wide.size());
     for (std::size_t i = 0; i < wide.size(); ++i) {
-        std::uint32_t cp = static_cast<char16_t>(wide[i]);
+        char32_t cp = static_cast<char16_t>(wide[i]);
         if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < wide.size()) {
-            const std::uint32_t low = static_cast<char16_t>(wide[i + 1]);
+            const char32_t low = static_cast<char16_t>(wide[i + 1]);
             if (low >= 0xDC00 && low <= 0xDFFF) {
                 cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
                 ++i;
             }
         }
-        AppendUtf8(out, cp);
+        naming::AppendUtf8(out, cp);
     }
     return out;
 }
@@ -121,45 +99,19 @@ std::optional<std::filesystem::path> PathFromBytes(std::string_view bytes) {
     std::wstring wide;
     wide.reserve(bytes.size());
     for (std::size_t i = 0; i < bytes.size();) {
-        const auto lead = static_cast<unsigned char>(bytes[i]);
-        std::size_t length = 0;
-        std::uint32_t cp = 0;
-        if (lead < 0x80) {
-            length = 1;
-            cp = lead;
-        } else if (lead >= 0xC2 && lead <= 0xDF) {
-            length = 2;
-            cp = lead & 0x1F;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            length = 3;
-            cp = lead & 0x0F;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            length = 4;
-            cp = lead & 0x07;
-        } else {
+        // An unpaired surrogate is read back as PathBytes wrote it.
+        const naming::Utf8Char read = naming::DecodeUtf8(bytes, i, naming::Surrogates::Accepted);
+        if (read.read != naming::Utf8Read::Valid) {
             return std::nullopt;
         }
-        if (i + length > bytes.size()) {
-            return std::nullopt;
-        }
-        for (std::size_t k = 1; k < length; ++k) {
-            const auto next = static_cast<unsigned char>(bytes[i + k]);
-            if ((next & 0xC0) != 0x80) {
-                return std::nullopt;
-            }
-            cp = (cp << 6) | (next & 0x3F);
-        }
-        const std::uint32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
-        if (cp < least[length] || cp > 0x10FFFF) {
-            return std::nullopt;
-        }
+        const char32_t cp = read.codePoint;
         if (cp >= 0x10000) {
             wide += static_cast<wchar_t>(0xD800 + ((cp - 0x10000) >> 10));
             wide += static_cast<wchar_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
         } else {
             wide += static_cast<wchar_t>(cp);
         }
-        i += length;
+        i += read.length;
     }
     return std::filesystem::path(std::move(wide));
 }
