@@ -29,6 +29,10 @@ Reason RefusalReason(host::NameRefusal refusal) {
             return Reason::NamePathSeparator;
         case host::NameRefusal::ControlCharacter:
             return Reason::NameControlCharacter;
+        case host::NameRefusal::DeviceName:
+            return Reason::NameIsDevice;
+        case host::NameRefusal::TooLong:
+            return Reason::NameTooLong;
         case host::NameRefusal::None:
             break;
     }
@@ -43,13 +47,13 @@ void SetFailure(EntryReport& report, const host::RenameResult& result) {
     }
 }
 
-// True when the system takes both paths for the same entry by their text.
-bool SameName(NativeString a, NativeString b) {
-    if (!host::NamesIgnoreCase()) {
+// True when the rules take both paths for the same entry by their text.
+bool SameName(NativeString a, NativeString b, const host::NameRules& rules) {
+    if (!rules.ignoresCase) {
         return false;
     }
-    host::FoldCase(a);
-    host::FoldCase(b);
+    host::FoldCase(a, rules);
+    host::FoldCase(b, rules);
     return a == b;
 }
 
@@ -144,21 +148,12 @@ EntryReport PlanEntry(const ChartEntry& entry, const NameTemplate& nameTemplate,
         report.reason = Reason::NoParentFolder;
         return report;
     }
-    host::GuardedName guarded = GuardChartName(chart, nameTemplate);
+    // The name is held to the rules of the file system the folder is on, the dry run's too.
+    const host::NameRules rules = fileSystem.Rules(report.folder);
+    host::GuardedName guarded = GuardChartName(chart, nameTemplate, rules);
     if (!guarded.native) {
         report.outcome = Outcome::Refused;
         report.reason = RefusalReason(guarded.refusal);
-        return report;
-    }
-    if (host::HasDeviceNames() && host::IsDeviceName(guarded.native->native())) {
-        report.outcome = Outcome::Refused;
-        report.reason = Reason::NameIsDevice;
-        return report;
-    }
-    // Judged before the rename, the same way by the dry run, so both say the same of it.
-    if (guarded.native->native().size() > fileSystem.MaxNameLength(report.folder)) {
-        report.outcome = Outcome::Refused;
-        report.reason = Reason::NameTooLong;
         return report;
     }
     NativeString target = host::ParentPathOf(folder);
@@ -171,7 +166,7 @@ EntryReport PlanEntry(const ChartEntry& entry, const NameTemplate& nameTemplate,
     // A name another folder already has is found before anything is recorded, so the log of
     // an ordinary run holds one line for each entry. Where names ignore case, a new name that
     // differs only in case is the folder itself.
-    if (!SameName(report.target.native(), folder) && fileSystem.Exists(report.target)) {
+    if (!SameName(report.target.native(), folder, rules) && fileSystem.Exists(report.target)) {
         report.outcome = Outcome::Failed;
         report.reason = Reason::TargetExists;
         return report;

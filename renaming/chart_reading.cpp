@@ -1,7 +1,6 @@
 #include "renaming/chart_reading.h"
 
 #include "host/chart_text.h"
-#include "host/native_path.h"
 #include "naming/bmson.h"
 #include "naming/folder_name.h"
 #include "renaming/batch_rename.h"
@@ -42,30 +41,18 @@ naming::TBmsScan ReadChart(host::FileSystem& fileSystem, const std::filesystem::
     return naming::ScanBmsHeader(*source, encoding);
 }
 
-namespace {
-
-// Where the system cuts trailing dots and blanks off a name (Windows), the name is cut here
-// first, so that what is reported, and what a second run compares, is what is on disk.
-std::string AsStored(std::string name) {
-    if (host::TrimsTrailingDotsAndBlanks()) {
-        name.resize(host::WithoutTrailingDotsAndBlanks(name).size());
-    }
-    return name;
-}
-
-}  // namespace
-
-host::GuardedName GuardChartName(const naming::TBmsScan& chart, const NameTemplate& nameTemplate) {
+host::GuardedName GuardChartName(const naming::TBmsScan& chart, const NameTemplate& nameTemplate,
+                                 const host::NameRules& rules) {
     if (chart.encoding == naming::ChartEncoding::Cp932) {
-        return host::GuardFolderName(
-            AsStored(naming::ComposeFolderName(chart.header, nameTemplate.cp932)));
+        return host::GuardFolderName(naming::ComposeFolderName(chart.header, nameTemplate.cp932),
+                                     rules);
     }
     naming::TBmsHeader text = chart.header;
     for (std::string* value : {&text.Artist, &text.Genre, &text.Title, &text.Level}) {
         *value = host::ChartTextToUtf8(*value, chart.encoding);
     }
     return host::GuardUnicodeFolderName(
-        AsStored(naming::ComposeFolderName(text, nameTemplate.utf8, naming::NameForm::Unicode)));
+        naming::ComposeFolderName(text, nameTemplate.utf8, naming::NameForm::Unicode), rules);
 }
 
 }  // namespace renaming

@@ -24,7 +24,7 @@ class DryRunFileSystem final : public host::FileSystem {
     std::unique_ptr<naming::ByteSource> OpenChart(const std::filesystem::path& path) override;
     host::RenameResult RenameFolder(const std::filesystem::path& from,
                                     const std::filesystem::path& to) override;
-    std::size_t MaxNameLength(const std::filesystem::path& folder) override;
+    host::NameRules Rules(const std::filesystem::path& folder) override;
 
     // Where the real file system holds path now; path itself when no pretended rename touched
     // it, nullopt when one took it away.
@@ -36,6 +36,9 @@ class DryRunFileSystem final : public host::FileSystem {
     // folder sorts together after it): where that folder really is, or nullopt when the folder
     // was renamed away from it. The deepest recorded folder on a path decides.
     std::map<std::filesystem::path::string_type, std::optional<std::filesystem::path>> moved_;
+    // How the record keys are folded: the case rule of the real file system, learned at the
+    // first pretended rename.
+    host::NameRules keyRules_;
 };
 
 }  // namespace renaming

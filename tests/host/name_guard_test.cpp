@@ -38,8 +38,8 @@ INSTANTIATE_TEST_SUITE_P(
                  NameRefusal::None, "Foo [Bar] Baz - ★★★☆☆☆"},
         GuardRow{"EmptyFieldsName", " []  - ", NameRefusal::None, " []  - "},
         GuardRow{"SecondByteIsBackslash", "\x83\x5C", NameRefusal::None, "ソ"},
-        // Windows drops trailing dots: "..." would name the folder itself there.
-        GuardRow{"ThreeDots", "...", BFR_POSIX_ONLY(NameRefusal::DotName, NameRefusal::None),
+        // Windows drops trailing dots: "..." is no name at all there.
+        GuardRow{"ThreeDots", "...", BFR_POSIX_ONLY(NameRefusal::Empty, NameRefusal::None),
                  BFR_POSIX_ONLY("", "...")},
         // A backslash is an ordinary character of a POSIX name and a separator on Windows; so is
         // a colon, which names a drive or a stream there.
@@ -109,5 +109,60 @@ INSTANTIATE_TEST_SUITE_P(
                     GuardRow{"Surrogate", "\xED\xA0\x80", NameRefusal::InvalidEncoding, ""},
                     GuardRow{"PastU10FFFF", "\xF4\x90\x80\x80", NameRefusal::InvalidEncoding, ""}),
     [](const testing::TestParamInfo<GuardRow>& info) { return info.param.label; });
+
+struct RulesRow {
+    const char* label;
+    std::string name;  // code page 932
+    NameRefusal posix;
+    NameRefusal windows;
+    std::string windowsNative = {};  // UTF-8, when accepted under Windows' rules and not the name
+};
+
+class NameGuardRules : public testing::TestWithParam<RulesRow> {};
+
+// What a name may hold and how it is stored follow the rules given, not the system the guard
+// runs on.
+TEST_P(NameGuardRules, FollowTheRulesGiven) {
+    const RulesRow& row = GetParam();
+    const host::GuardedName posix = host::GuardFolderName(row.name, host::PosixNameRules());
+    const host::GuardedName windows = host::GuardFolderName(row.name, host::WindowsNameRules());
+    EXPECT_EQ(posix.refusal, row.posix);
+    EXPECT_EQ(windows.refusal, row.windows);
+    if (windows.native) {
+        EXPECT_EQ(Hex(Utf8(*windows.native)),
+                  Hex(row.windowsNative.empty() ? row.name : row.windowsNative));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, NameGuardRules,
+    testing::Values(
+        RulesRow{"Backslash", "a\\b", NameRefusal::None, NameRefusal::PathSeparator},
+        RulesRow{"Colon", "a:b", NameRefusal::None, NameRefusal::PathSeparator},
+        RulesRow{"Slash", "a/b", NameRefusal::PathSeparator, NameRefusal::PathSeparator},
+        RulesRow{"TrailingDotsCut", "Song .", NameRefusal::None, NameRefusal::None, "Song"},
+        RulesRow{"OnlyDotsAndBlanks", ". .", NameRefusal::None, NameRefusal::Empty},
+        RulesRow{"DotDotAfterCut", ".. ", NameRefusal::None, NameRefusal::Empty},
+        RulesRow{"Device", "nul.bms", NameRefusal::None, NameRefusal::DeviceName},
+        // The device check sees the name as stored: "AUX ." is stored as "AUX".
+        RulesRow{"DeviceAfterCut", "AUX .", NameRefusal::None, NameRefusal::DeviceName},
+        // 255 half-width katakana: 765 bytes in UTF-8, 255 UTF-16 units.
+        RulesRow{"LongInBytesOnly",
+                 [] {
+                     std::string name;
+                     for (int i = 0; i < 255; ++i) {
+                         name += "\xDF";  // ﾟ, U+FF9F
+                     }
+                     return name;
+                 }(),
+                 NameRefusal::TooLong, NameRefusal::None,
+                 [] {
+                     std::string name;
+                     for (int i = 0; i < 255; ++i) {
+                         name += "\xEF\xBE\x9F";
+                     }
+                     return name;
+                 }()}),
+    [](const testing::TestParamInfo<RulesRow>& info) { return info.param.label; });
 
 }  // namespace

@@ -369,8 +369,8 @@ class ScriptedFileSystem : public host::FileSystem {
     std::function<host::FileTest(const fs::path&)> testAnswer;  // when set, answers file tests
     std::size_t throwAtChartOpen = static_cast<std::size_t>(-1);
     std::string openFailure;  // when set, every chart fails to open with this reason
-    std::size_t maxNameLength = kUsualMaxNameLength;
-    std::vector<fs::path> nameLengthFolders;  // the folders whose new name's limit was asked
+    std::size_t maxNameLength = host::kUsualMaxNameLength;
+    std::vector<fs::path> nameLengthFolders;  // the folders whose new name's rules were asked
     std::vector<std::pair<fs::path, fs::path>> renames;
 
     host::FileTest TestFile(const fs::path& path) override {
@@ -399,9 +399,11 @@ class ScriptedFileSystem : public host::FileSystem {
         }
         return host::SystemFileSystem().RenameFolder(from, to);
     }
-    std::size_t MaxNameLength(const fs::path& folder) override {
+    host::NameRules Rules(const fs::path& folder) override {
         nameLengthFolders.push_back(folder);
-        return maxNameLength;
+        host::NameRules rules = host::NativeNameRules();
+        rules.maxNameLength = maxNameLength;
+        return rules;
     }
 
   private:
