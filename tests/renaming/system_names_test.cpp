@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
 #include <set>
 #include <string>
 
@@ -124,6 +125,10 @@ struct RulesCase {
     RulesRow row;
     bool windows;
 };
+
+void PrintTo(const RulesCase& rulesCase, std::ostream* out) {
+    *out << (rulesCase.windows ? "Windows " : "Posix ") << rulesCase.row.label;
+}
 
 class NameRulesOnAnySystem : public testing::TestWithParam<RulesCase> {
   protected:
