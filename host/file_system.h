@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "host/chart_files.h"
+#include "host/name_rules.h"
 #include "naming/byte_source.h"
 
 namespace host {
@@ -65,12 +66,11 @@ class FileSystem {
     virtual RenameResult RenameFolder(const std::filesystem::path& from,
                                       const std::filesystem::path& to) = 0;
 
-    // The longest new name the folder may be given in its parent folder, in native units: bytes
-    // on POSIX, where each file system sets its own limit, UTF-16 units on Windows. Throws only
-    // std::bad_alloc.
-    virtual std::size_t MaxNameLength(const std::filesystem::path& /*folder*/) {
-        return kUsualMaxNameLength;
-    }
+    // The rules a new name of the folder is held to in its parent folder: what names may hold,
+    // how the system stores and matches them, and the longest one (bytes on POSIX, where each
+    // file system sets its own limit, UTF-16 units on Windows). Unless a file system knows
+    // better, the rules of the system this program runs on. Throws only std::bad_alloc.
+    virtual NameRules Rules(const std::filesystem::path& /*folder*/) { return NativeNameRules(); }
 
     // The chart files in folder (and, with ChartDepth::Tree, below it), in the order of their
     // paths' text; what cannot be read is passed over and told in error. Throws only
@@ -80,9 +80,6 @@ class FileSystem {
                                                           std::error_code& error) {
         return ListChartFiles(folder, depth, error);
     }
-
-    // The limit on one name of the usual file systems of Linux, macOS and Windows.
-    static constexpr std::size_t kUsualMaxNameLength = 255;
 };
 
 // The real file system of this machine.

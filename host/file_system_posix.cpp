@@ -123,6 +123,30 @@ class ChartDescriptor final : public naming::ByteSource {
     std::uint64_t left_;
 };
 
+// The longest name the file system that holds parent allows, in bytes.
+std::size_t MaxNameLength(std::string_view parent) {
+    // A batch asks about the same library folder again and again: the last answer of each
+    // thread is kept (the window's preview may ask while its batch runs).
+    thread_local std::string lastParent;
+    thread_local std::size_t lastLength = 0;
+    if (lastLength != 0 && parent == lastParent) {
+        return lastLength;
+    }
+    lastLength = 0;
+    lastParent = parent;
+    errno = 0;
+    const long limit = pathconf(lastParent.c_str(), _PC_NAME_MAX);
+    // No answer (an error, or a file system with no limit): the rename itself will tell.
+    std::size_t length = kUsualMaxNameLength;
+    if (limit > 0) {
+        length = static_cast<std::size_t>(limit);
+    } else if (limit < 0 && errno == 0) {
+        length = static_cast<std::size_t>(-1);
+    }
+    lastLength = length;
+    return length;
+}
+
 }  // namespace
 
 FileTest PosixFileSystem::TestFile(const std::filesystem::path& path) {
@@ -179,33 +203,13 @@ RenameResult PosixFileSystem::RenameFolder(const std::filesystem::path& from,
     return CheckThenRename(from.c_str(), to.c_str());
 }
 
-std::size_t PosixFileSystem::MaxNameLength(const std::filesystem::path& folder) {
+NameRules PosixFileSystem::Rules(const std::filesystem::path& folder) {
     // The limit is the parent's file system's: its path is the folder's up to the last "/".
     const std::string& text = folder.native();
     const std::size_t slash = text.rfind('/');
-    const std::string_view parent = slash == std::string::npos
-                                        ? std::string_view(".")
-                                        : std::string_view(text).substr(0, slash + 1);
-    // A batch asks about the same library folder again and again: the last answer of each
-    // thread is kept (the window's preview may ask while its batch runs).
-    thread_local std::string lastParent;
-    thread_local std::size_t lastLength = 0;
-    if (lastLength != 0 && parent == lastParent) {
-        return lastLength;
-    }
-    lastLength = 0;
-    lastParent = parent;
-    errno = 0;
-    const long limit = pathconf(lastParent.c_str(), _PC_NAME_MAX);
-    // No answer (an error, or a file system with no limit): the rename itself will tell.
-    std::size_t length = kUsualMaxNameLength;
-    if (limit > 0) {
-        length = static_cast<std::size_t>(limit);
-    } else if (limit < 0 && errno == 0) {
-        length = static_cast<std::size_t>(-1);
-    }
-    lastLength = length;
-    return length;
+    return PosixNameRules(MaxNameLength(slash == std::string::npos
+                                            ? std::string_view(".")
+                                            : std::string_view(text).substr(0, slash + 1)));
 }
 
 FileSystem& SystemFileSystem() {

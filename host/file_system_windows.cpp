@@ -108,6 +108,8 @@ class WindowsFileSystem : public FileSystem {
         }
         return {RenameError::System, detail::SystemErrorText(error)};
     }
+
+    NameRules Rules(const std::filesystem::path& /*folder*/) override { return WindowsNameRules(); }
 };
 
 }  // namespace

@@ -23,7 +23,7 @@ class PosixFileSystem : public FileSystem {
     std::unique_ptr<naming::ByteSource> OpenChart(const std::filesystem::path& path) override;
     RenameResult RenameFolder(const std::filesystem::path& from,
                               const std::filesystem::path& to) override;
-    std::size_t MaxNameLength(const std::filesystem::path& folder) override;
+    NameRules Rules(const std::filesystem::path& folder) override;
 
   private:
     RenameMode mode_;

@@ -1,6 +1,7 @@
 #include "renaming/log_format.h"
 
 #include "host/native_path.h"
+#include "naming/utf8.h"
 
 #include <array>
 #include <cstddef>
@@ -10,20 +11,8 @@ namespace renaming {
 
 namespace {
 
-constexpr char kHex[] = "0123456789ABCDEF";
-
 bool IsControl(unsigned char byte) {
     return byte < 0x20 || byte == 0x7F;
-}
-
-int HexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
 }
 
 // Appends bytes to out with every backslash and control byte escaped.
@@ -47,8 +36,8 @@ void AppendEscaped(std::string& out, std::string_view bytes) {
             out += "\\r";
         } else {
             out += "\\x";
-            out += kHex[byte >> 4];
-            out += kHex[byte & 0x0F];
+            out += naming::HexDigit(byte >> 4);
+            out += naming::HexDigit(byte);
         }
     }
     out.append(bytes.substr(plain));
@@ -122,8 +111,8 @@ std::optional<std::string> UnescapeField(std::string_view field) {
             case 'x': {
                 if (i + 2 >= field.size())
                     return std::nullopt;
-                const int high = HexValue(field[i + 1]);
-                const int low = HexValue(field[i + 2]);
+                const int high = naming::HexValue(field[i + 1]);
+                const int low = naming::HexValue(field[i + 2]);
                 if (high < 0 || low < 0)
                     return std::nullopt;
                 out += static_cast<char>(high * 16 + low);
