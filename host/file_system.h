@@ -3,8 +3,10 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "naming/byte_source.h"
@@ -40,6 +42,17 @@ struct RenameResult {
     bool ok() const { return error == RenameError::None; }
 };
 
+// What tells a folder from every other folder of the machine, whatever its name: its device and
+// inode numbers on POSIX, its volume's serial number and its file index on Windows. A rename
+// within its parent keeps it, so an undo can tell the folder a batch renamed from another one
+// that took its name since.
+struct FolderIdentity {
+    std::uint64_t volume = 0;
+    std::uint64_t file = 0;
+
+    friend bool operator==(const FolderIdentity&, const FolderIdentity&) = default;
+};
+
 // Every file system call the batch rename, its preview and its undo make goes through here.
 // None of these throws for a fault of the file system: faults are in the results.
 class FileSystem {
@@ -61,6 +74,12 @@ class FileSystem {
     // Renames the folder from to to in one step; never replaces anything that exists under to.
     virtual RenameResult RenameFolder(const std::filesystem::path& from,
                                       const std::filesystem::path& to) = 0;
+
+    // The identity of the entry under folder, a final symbolic link not followed: the entry a
+    // rename of that path moves. nullopt when nothing is there, it cannot be looked at, or its
+    // file system keeps no identity across a rename or a remount (FAT, exFAT). Throws only
+    // std::bad_alloc.
+    virtual std::optional<FolderIdentity> Identify(const std::filesystem::path& folder) = 0;
 
     // The longest new name the folder may be given in its parent folder, in native units: bytes
     // on POSIX, where each file system sets its own limit, UTF-16 units on Windows. Throws only

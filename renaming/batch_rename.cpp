@@ -206,6 +206,7 @@ BatchReport RenameFolders(const std::vector<ChartEntry>& list, const NameTemplat
             }
             EntryReport report = PlanEntry(list[index], nameTemplate, fileSystem);
             if (report.outcome == Outcome::Renamed) {
+                report.identity = fileSystem.Identify(report.folder);
                 if (reporter != nullptr) {
                     if (RecordFailure failure = reporter->BeforeRename(index, report)) {
                         batch.stop = Stop::RecordFailed;

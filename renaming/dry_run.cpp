@@ -86,6 +86,14 @@ bool DryRunFileSystem::Exists(const fs::path& path) {
     return real && real_.Exists(*real);
 }
 
+// The folder's identity where it really is: a pretended rename keeps it, as a real one would.
+std::optional<host::FolderIdentity> DryRunFileSystem::Identify(const fs::path& folder) {
+    auto real = RealPath(folder);
+    if (!real)
+        return std::nullopt;
+    return real_.Identify(*real);
+}
+
 std::size_t DryRunFileSystem::MaxNameLength(const fs::path& folder) {
     return real_.MaxNameLength(RealPath(folder).value_or(folder));
 }

@@ -24,6 +24,7 @@ class DryRunFileSystem final : public host::FileSystem {
     std::unique_ptr<naming::ByteSource> OpenChart(const std::filesystem::path& path) override;
     host::RenameResult RenameFolder(const std::filesystem::path& from,
                                     const std::filesystem::path& to) override;
+    std::optional<host::FolderIdentity> Identify(const std::filesystem::path& folder) override;
     std::size_t MaxNameLength(const std::filesystem::path& folder) override;
 
     // Where the real file system holds path now; path itself when no pretended rename touched

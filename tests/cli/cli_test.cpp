@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -36,6 +37,7 @@ using cli_test::Arguments;
 using cli_test::At;
 using cli_test::Chart;
 using cli_test::Listing;
+using cli_test::Marked;
 using cli_test::Result;
 using cli_test::RunInProcess;
 using cli_test::RunProgram;
@@ -122,9 +124,9 @@ TEST_P(ArgumentTest, GivesStatusAndOutput) {
     EXPECT_EQ(result.status, row.status);
     const std::string out = At(row.out, tree.path());
     if (row.outPrefix)
-        EXPECT_EQ(result.out.substr(0, out.size()), out);
+        EXPECT_EQ(Marked(result.out).substr(0, out.size()), out);
     else
-        EXPECT_EQ(result.out, out);
+        EXPECT_EQ(Marked(result.out), out);
     if (row.err.empty()) {
         EXPECT_EQ(result.err, "");
     } else {
@@ -134,8 +136,8 @@ TEST_P(ArgumentTest, GivesStatusAndOutput) {
     EXPECT_EQ(Listing(tree.path()), before) << "a run without --apply changed the tree";
 }
 
-const std::string kSongA = "renamed\t@/lib/a/x.bms\t@/lib/a\t@/lib/Song\t\n";
-const std::string kTuneB = "renamed\t@/lib/b/y.bms\t@/lib/b\t@/lib/Tune\t\n";
+const std::string kSongA = "renamed\t@/lib/a/x.bms\t@/lib/a\t@/lib/Song\t\t#\n";
+const std::string kTuneB = "renamed\t@/lib/b/y.bms\t@/lib/b\t@/lib/Tune\t\t#\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Cli, ArgumentTest,
@@ -212,20 +214,20 @@ INSTANTIATE_TEST_SUITE_P(
                     {"--template=3 [1]", "@/lib/a/x.bms"},
                     "",
                     0,
-                    "renamed\t@/lib/a/x.bms\t@/lib/a\t@/lib/Song []\t\n",
+                    "renamed\t@/lib/a/x.bms\t@/lib/a\t@/lib/Song []\t\t#\n",
                     ""},
         ArgumentRow{"Utf8Template",
                     {"-t", "3 \xE2\x98\x85", "@/lib/a/x.bms"},
                     "",
                     0,
-                    "renamed\t@/lib/a/x.bms\t@/lib/a\t@/lib/Song \xE2\x98\x85\t\n",
+                    "renamed\t@/lib/a/x.bms\t@/lib/a\t@/lib/Song \xE2\x98\x85\t\t#\n",
                     ""},
         // A character code page 932 cannot spell becomes "?", which the name then shows as "？".
         ArgumentRow{"UnmappableTemplateCharacter",
                     {"-t", "3 \xF0\x9F\x98\x80", "@/lib/a/x.bms"},
                     "",
                     0,
-                    "renamed\t@/lib/a/x.bms\t@/lib/a\t@/lib/Song \xEF\xBC\x9F\t\n",
+                    "renamed\t@/lib/a/x.bms\t@/lib/a\t@/lib/Song \xEF\xBC\x9F\t\t#\n",
                     ""},
         // "." parts go, ".." stays for the system to resolve: a link before it decides where it
         // leads. Windows itself resolves ".." by the text.
@@ -234,15 +236,15 @@ INSTANTIATE_TEST_SUITE_P(
             {"-t", "3", "lib/./b/../a/x.bms"},
             "",
             0,
-            BFR_POSIX_ONLY("renamed\tlib/./b/../a/x.bms\t@/lib/a\t@/lib/Song\t\n",
-                           "renamed\tlib/./b/../a/x.bms\t@/lib/b/../a\t@/lib/b/../Song\t\n"),
+            BFR_POSIX_ONLY("renamed\tlib/./b/../a/x.bms\t@/lib/a\t@/lib/Song\t\t#\n",
+                           "renamed\tlib/./b/../a/x.bms\t@/lib/b/../a\t@/lib/b/../Song\t\t#\n"),
             ""},
         // The chart folder is the one that holds the path as given: the link, not its target.
         ArgumentRow{"SymbolicLinkIsNotResolved",
                     {"-t", "3", "lib/link/x.bms"},
                     "",
                     0,
-                    "renamed\tlib/link/x.bms\t@/lib/link\t@/lib/Song\t\n",
+                    "renamed\tlib/link/x.bms\t@/lib/link\t@/lib/Song\t\t#\n",
                     ""},
         ArgumentRow{"TrailingSeparatorNamesNoFile",
                     {"-t", "3", "lib/a/x.bms/"},
@@ -282,14 +284,14 @@ TEST_P(OutcomeTest, DryRunAgreesWithApplyAndUndoRestores) {
     const std::string before = Listing(tree.path());
 
     const Result dry = RunInProcess(arguments);
-    EXPECT_EQ(dry.out, expected);
+    EXPECT_EQ(Marked(dry.out), expected);
     EXPECT_EQ(dry.status, row.status);
     EXPECT_EQ(dry.err, "");
     EXPECT_EQ(Listing(tree.path()), before) << "the dry run changed the tree";
 
     arguments.insert(arguments.begin(), "--apply");
     const Result applied = RunInProcess(arguments);
-    EXPECT_EQ(applied.out, expected);
+    EXPECT_EQ(Marked(applied.out), expected);
     EXPECT_EQ(applied.status, row.status);
     EXPECT_EQ(applied.err, "");
 
@@ -328,7 +330,7 @@ INSTANTIATE_TEST_SUITE_P(
         OutcomeRow{"Renamed",
                    [](TempTree& t) { return !t.Write("lib/a/x.bms", Chart("Song")).empty(); },
                    {"-t", "3", "@/lib/a/x.bms"},
-                   "renamed\t@/lib/a/x.bms\t@/lib/a\t@/lib/Song\t\n",
+                   "renamed\t@/lib/a/x.bms\t@/lib/a\t@/lib/Song\t\t#\n",
                    0},
         OutcomeRow{"Unchanged",
                    [](TempTree& t) { return !t.Write("lib/Song/x.bms", Chart("Song")).empty(); },
@@ -357,13 +359,13 @@ INSTANTIATE_TEST_SUITE_P(
                        return !t.Write("lib/a/y.bms", Chart("Tune")).empty();
                    },
                    {"-t", "3", "@/lib/a/x.bms", "@/lib/a/y.bms"},
-                   "renamed\t@/lib/a/x.bms\t@/lib/a\t@/lib/Song\t\n"
+                   "renamed\t@/lib/a/x.bms\t@/lib/a\t@/lib/Song\t\t#\n"
                    "skipped\t@/lib/a/y.bms\t\t\tno such file\n",
                    0},
         OutcomeRow{"RenamedFolderReachedByItsNewPath",
                    [](TempTree& t) { return !t.Write("lib/a/x.bms", Chart("Song")).empty(); },
                    {"-t", "3", "@/lib/a/x.bms", "@/lib/Song/x.bms"},
-                   "renamed\t@/lib/a/x.bms\t@/lib/a\t@/lib/Song\t\n"
+                   "renamed\t@/lib/a/x.bms\t@/lib/a\t@/lib/Song\t\t#\n"
                    "unchanged\t@/lib/Song/x.bms\t@/lib/Song\t@/lib/Song\t\n",
                    0},
         OutcomeRow{"TwoFoldersOneName",
@@ -372,7 +374,7 @@ INSTANTIATE_TEST_SUITE_P(
                        return !t.Write("lib/b/y.bms", Chart("Song")).empty();
                    },
                    {"-t", "3", "@/lib/a/x.bms", "@/lib/b/y.bms"},
-                   "renamed\t@/lib/a/x.bms\t@/lib/a\t@/lib/Song\t\n"
+                   "renamed\t@/lib/a/x.bms\t@/lib/a\t@/lib/Song\t\t#\n"
                    "failed\t@/lib/b/y.bms\t@/lib/b\t@/lib/Song\ttarget exists\n",
                    1},
         OutcomeRow{"EmptyFolderIsNotReplaced",
@@ -414,7 +416,7 @@ INSTANTIATE_TEST_SUITE_P(
             "LineFeedOnlyChart",
             [](TempTree& t) { return !t.Write("lib/a/x.bms", "#TITLE Song\n#BPM 120\n").empty(); },
             {"-t", "3", "@/lib/a/x.bms"},
-            "renamed\t@/lib/a/x.bms\t@/lib/a\t@/lib/Song\t\n",
+            "renamed\t@/lib/a/x.bms\t@/lib/a\t@/lib/Song\t\t#\n",
             0},
         OutcomeRow{"LeadByteBeforeSlash",
                    [](TempTree& t) { return !t.Write("lib/a/x.bms", Chart("\x83/x")).empty(); },
@@ -442,7 +444,7 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    {"-t", "3", "@/lib/" + kDeep + "/a/x.bms"},
                    "renamed\t@/lib/" + kDeep + "/a/x.bms\t@/lib/" + kDeep + "/a\t@/lib/" + kDeep +
-                       "/Song\t\n",
+                       "/Song\t\t#\n",
                    0},
         OutcomeRow{"ChartReachedThroughALink",
                    BFR_POSIX_ONLY([](TempTree&) { return false; },
@@ -453,7 +455,7 @@ INSTANTIATE_TEST_SUITE_P(
                                       return true;
                                   }),
                    {"-t", "3", "@/lib/b/link.bms"},
-                   "renamed\t@/lib/b/link.bms\t@/lib/b\t@/lib/Song\t\n",
+                   "renamed\t@/lib/b/link.bms\t@/lib/b\t@/lib/Song\t\t#\n",
                    0},
         OutcomeRow{"ControlBytesInPathsAreEscaped",
                    BFR_POSIX_ONLY([](TempTree&) { return false; },
@@ -461,7 +463,7 @@ INSTANTIATE_TEST_SUITE_P(
                                       return !t.Write("lib/a\tb\\c/x.bms", Chart("S\\T")).empty();
                                   }),
                    {"-t", "3", "@/lib/a\tb\\c/x.bms"},
-                   "renamed\t@/lib/a\\tb\\\\c/x.bms\t@/lib/a\\tb\\\\c\t@/lib/S\xEF\xBF\xA5T\t\n",
+                   "renamed\t@/lib/a\\tb\\\\c/x.bms\t@/lib/a\\tb\\\\c\t@/lib/S\xEF\xBF\xA5T\t\t#\n",
                    0}),
     [](const testing::TestParamInfo<OutcomeRow>& info) { return info.param.name; });
 
@@ -650,8 +652,7 @@ TEST_P(ProgramArgumentTest, ExitsWithStatus) {
 INSTANTIATE_TEST_SUITE_P(
     Cli, ProgramArgumentTest,
     testing::Values(
-        ProgramRow{
-            "Version", {"--version"}, 0, "bms-folder-renamer-cli " BFR_VERSION "\n", ""},
+        ProgramRow{"Version", {"--version"}, 0, "bms-folder-renamer-cli " BFR_VERSION "\n", ""},
         ProgramRow{"Help", {"--help"}, 0, "Usage: bms-folder-renamer-cli", ""},
         ProgramRow{"NoChart", {}, 2, "", "bms-folder-renamer-cli: no chart was given"},
         ProgramRow{"MissingLog",
@@ -680,9 +681,10 @@ TEST(UndoTest, NameTakenMeanwhileFailsAndTheRestIsRestored) {
 
     const Result undone = RunInProcess({"--undo", log.string()});
     EXPECT_EQ(undone.status, 1);
-    EXPECT_EQ(undone.out, At("restored\t@/lib/b/y.bms\t@/lib/b\t@/lib/Tune\t\n"
-                             "failed\t@/lib/a/x.bms\t@/lib/a\t@/lib/Song\ttarget exists\n",
-                             tree.path()));
+    EXPECT_EQ(Marked(undone.out),
+              At("restored\t@/lib/b/y.bms\t@/lib/b\t@/lib/Tune\t\t#\n"
+                 "failed\t@/lib/a/x.bms\t@/lib/a\t@/lib/Song\ttarget exists\t#\n",
+                 tree.path()));
     EXPECT_EQ(Listing(tree.path()), "lib/\nlib/Song/\nlib/Song/x.bms = " + Chart("Song") +
                                         "\nlib/a/\nlib/b/\nlib/b/y.bms = " + Chart("Tune") + "\n");
 }
@@ -749,7 +751,8 @@ TEST(UndoTest, CutLastLineIsReportedAndTheRestRestored) {
     const Result undone = RunInProcess({"--undo", (logs.path() / "log").string()});
 
     EXPECT_EQ(undone.status, 1);
-    EXPECT_EQ(undone.out, At("restored\t@/lib/a/x.bms\t@/lib/a\t@/lib/Song\t\n", tree.path()));
+    EXPECT_EQ(Marked(undone.out),
+              At("restored\t@/lib/a/x.bms\t@/lib/a\t@/lib/Song\t\t#\n", tree.path()));
     EXPECT_NE(undone.err.find("was cut short and records no rename: " + renaming::EscapeField(cut)),
               std::string::npos)
         << undone.err;
@@ -763,7 +766,12 @@ TEST(UndoTest, RecordedRenameThatNeverHappenedIsReportedPlainly) {
     TempTree logs;
     tree.Write("lib/a/x.bms", Chart("Song"));
     const std::string before = Listing(tree.path());
-    std::ofstream(logs.path() / "log", std::ios::binary) << At(kSongA, tree.path());
+    // The line as the walk writes it ahead, with the folder's identity.
+    const auto identity = host::SystemFileSystem().Identify(tree.path() / "lib/a");
+    ASSERT_TRUE(identity.has_value());
+    std::string line = At(kSongA, tree.path());
+    line.replace(line.rfind('#'), 1, renaming::IdentityText(*identity));
+    std::ofstream(logs.path() / "log", std::ios::binary) << line;
 
     const Result undone = RunInProcess({"--undo", (logs.path() / "log").string()});
 
@@ -814,6 +822,9 @@ class BrokenFileSystem final : public host::FileSystem {
             throw std::runtime_error("the disk is gone");
         return host::SystemFileSystem().OpenChart(path);
     }
+    std::optional<host::FolderIdentity> Identify(const fs::path& folder) override {
+        return host::SystemFileSystem().Identify(folder);
+    }
     host::RenameResult RenameFolder(const fs::path& from, const fs::path& to) override {
         const host::RenameResult result = host::SystemFileSystem().RenameFolder(from, to);
         if (++renames == afterRename && afterRenameDo)
@@ -843,7 +854,7 @@ TEST(StopTest, WalkStoppedByAnUnexpectedErrorSaysSoAndFails) {
             cli::Run(Arguments({mode, "-t", "3", root + "/lib/a/x.bms", root + "/lib/b/y.bms"}),
                      cli::Streams{in, out, err, false}, broken);
         EXPECT_EQ(status, 1) << mode;
-        EXPECT_EQ(SlashLines(out.str()), At(kSongA, tree.path())) << mode;
+        EXPECT_EQ(Marked(SlashLines(out.str())), At(kSongA, tree.path())) << mode;
         EXPECT_EQ(err.str(),
                   "bms-folder-renamer-cli: stopped: the disk is gone; 1 of 2 entries were left "
                   "as they were\n")
@@ -882,9 +893,9 @@ TEST(StopTest, SignalStopsBetweenEntriesWithTheEntryUnderWayRecorded) {
         host::ForgetStopSignal();
 
         EXPECT_EQ(status, 128 + signal);
-        EXPECT_EQ(out.str(), At("renamed\t@/lib/a/x.bms\t@/lib/a\t@/lib/Song-a\t\n"
-                                "renamed\t@/lib/b/x.bms\t@/lib/b\t@/lib/Song-b\t\n",
-                                tree.path()));
+        EXPECT_EQ(Marked(out.str()), At("renamed\t@/lib/a/x.bms\t@/lib/a\t@/lib/Song-a\t\t#\n"
+                                        "renamed\t@/lib/b/x.bms\t@/lib/b\t@/lib/Song-b\t\t#\n",
+                                        tree.path()));
         EXPECT_EQ(err.str(), "bms-folder-renamer-cli: stopped by signal " + std::to_string(signal) +
                                  "; 1 of 3 entries were left as they were\n");
         EXPECT_TRUE(fs::exists(tree.path() / "lib/c"));
@@ -926,7 +937,8 @@ TEST(StopTest, SignalStopsAnUndoBetweenRenames) {
     host::ForgetStopSignal();
 
     EXPECT_EQ(status, 128 + SIGINT);
-    EXPECT_EQ(out.str(), At("restored\t@/lib/c/x.bms\t@/lib/c\t@/lib/Song-c\t\n", tree.path()));
+    EXPECT_EQ(Marked(out.str()),
+              At("restored\t@/lib/c/x.bms\t@/lib/c\t@/lib/Song-c\t\t#\n", tree.path()));
     EXPECT_EQ(err.str(), "bms-folder-renamer-cli: stopped by signal " + std::to_string(SIGINT) +
                              "; 2 of 3 renames were not undone\n");
     EXPECT_TRUE(fs::exists(tree.path() / "lib/Song-a"));
@@ -1285,9 +1297,9 @@ TEST(PathTest, DotDotAfterASymbolicLinkIsLeftToTheSystem) {
     const Result result = RunInProcess({"--apply", "-t", "3", "lib/jump/../song/o.bms"});
 
     EXPECT_EQ(result.status, 0) << result.err;
-    EXPECT_EQ(result.out, At("renamed\tlib/jump/../song/o.bms\t@/lib/jump/../song\t"
-                             "@/lib/jump/../Right\t\n",
-                             tree.path()));
+    EXPECT_EQ(Marked(result.out), At("renamed\tlib/jump/../song/o.bms\t@/lib/jump/../song\t"
+                                     "@/lib/jump/../Right\t\t#\n",
+                                     tree.path()));
     EXPECT_TRUE(fs::exists(tree.path() / "other/Right/o.bms"));
     EXPECT_TRUE(fs::exists(tree.path() / "lib/song/o.bms")) << "renamed a folder nobody listed";
 #endif
@@ -1314,7 +1326,7 @@ TEST_P(EncodingTest, ChoosesTheChartsEncoding) {
     arguments.insert(arguments.end(), {"-t", "3", At("@/lib/a/x.bms", tree.path())});
     const Result result = RunInProcess(arguments);
     EXPECT_EQ(result.status, row.status);
-    EXPECT_EQ(result.out, At(row.out, tree.path()));
+    EXPECT_EQ(Marked(result.out), At(row.out, tree.path()));
     if (row.err.empty())
         EXPECT_EQ(result.err, "");
     else
@@ -1324,17 +1336,17 @@ TEST_P(EncodingTest, ChoosesTheChartsEncoding) {
 INSTANTIATE_TEST_SUITE_P(
     Cli, EncodingTest,
     testing::Values(
-        EncodingRow{"Auto", {}, 0, "renamed\t@/lib/a/x.bms\t@/lib/a\t@/lib/Zo\xC3\xAB\t\n", ""},
+        EncodingRow{"Auto", {}, 0, "renamed\t@/lib/a/x.bms\t@/lib/a\t@/lib/Zo\xC3\xAB\t\t#\n", ""},
         EncodingRow{"ForcedUtf8",
                     {"--encoding", "utf-8"},
                     0,
-                    "renamed\t@/lib/a/x.bms\t@/lib/a\t@/lib/Zo\xC3\xAB\t\n",
+                    "renamed\t@/lib/a/x.bms\t@/lib/a\t@/lib/Zo\xC3\xAB\t\t#\n",
                     ""},
         // Read as code page 932 the two bytes are the half-width katakana ﾃ and ｫ.
         EncodingRow{"ForcedCp932",
                     {"--encoding=cp932"},
                     0,
-                    "renamed\t@/lib/a/x.bms\t@/lib/a\t@/lib/Zo\xEF\xBE\x83\xEF\xBD\xAB\t\n",
+                    "renamed\t@/lib/a/x.bms\t@/lib/a\t@/lib/Zo\xEF\xBE\x83\xEF\xBD\xAB\t\t#\n",
                     ""},
         EncodingRow{"UnknownEncoding", {"--encoding", "latin1"}, 2, "", "--encoding takes auto"}),
     [](const testing::TestParamInfo<EncodingRow>& info) { return info.param.name; });

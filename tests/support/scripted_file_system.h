@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <new>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -65,6 +66,9 @@ class ScriptedFileSystem : public host::FileSystem {
             return renameAnswer(renames.size() - 1);
         }
         return host::SystemFileSystem().RenameFolder(from, to);
+    }
+    std::optional<host::FolderIdentity> Identify(const std::filesystem::path& folder) override {
+        return host::SystemFileSystem().Identify(folder);
     }
     std::size_t MaxNameLength(const std::filesystem::path& folder) override {
         nameLengthFolders.push_back(folder);
