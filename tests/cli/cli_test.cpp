@@ -689,6 +689,41 @@ TEST(UndoTest, NameTakenMeanwhileFailsAndTheRestIsRestored) {
                                         "\nlib/a/\nlib/b/\nlib/b/y.bms = " + Chart("Tune") + "\n");
 }
 
+// A batch renamed A to B, then C to A; its log was undone, and then C deleted. Undone again, the
+// log must not give the folder now called A, which the batch renamed to B and the first undo
+// gave back, the name C: it leaves it alone, says why, and fails.
+TEST(UndoTest, SecondUndoAfterTheTreeChangedMovesOnlyWhatTheBatchMoved) {
+    TempTree tree;
+    TempTree logs;
+    tree.Write("lib/A/x.bms", Chart("B"));
+    tree.Write("lib/C/y.bms", Chart("A"));
+    const std::string root = tree.path().string();
+    const Result applied =
+        RunInProcess({"--apply", "-t", "3", root + "/lib/A/x.bms", root + "/lib/C/y.bms"});
+    ASSERT_EQ(applied.status, 0) << applied.err;
+    EXPECT_EQ(Marked(applied.out), At("renamed\t@/lib/A/x.bms\t@/lib/A\t@/lib/B\t\t#\n"
+                                      "renamed\t@/lib/C/y.bms\t@/lib/C\t@/lib/A\t\t#\n",
+                                      tree.path()));
+    const fs::path log = logs.path() / "log";
+    std::ofstream(log, std::ios::binary) << applied.out;
+    const Result first = RunInProcess({"--undo", log.string()});
+    ASSERT_EQ(first.status, 0) << first.err;
+    fs::remove_all(tree.path() / "lib/C");
+    const std::string before = Listing(tree.path());
+
+    const Result second = RunInProcess({"--undo", log.string()});
+
+    EXPECT_EQ(second.status, 1);
+    EXPECT_EQ(Marked(second.out),
+              At("refused\t@/lib/C/y.bms\t@/lib/C\t@/lib/A\tthe folder under the new name is "
+                 "not the one this log renamed\t#\n"
+                 "not-renamed\t@/lib/A/x.bms\t@/lib/A\t@/lib/B\t" +
+                     std::string(renaming::kNotRenamedReason) + "\t#\n",
+                 tree.path()));
+    EXPECT_EQ(second.err, "");
+    EXPECT_EQ(Listing(tree.path()), before) << "the second undo moved a folder";
+}
+
 struct BadLogRow {
     const char* name;
     std::string log;  // "@" stands for the tree's root; empty: no log file at all
@@ -729,6 +764,8 @@ INSTANTIATE_TEST_SUITE_P(
                     BadLogRow{"RenameAcrossFolders",
                               kGoodLine + "renamed\ta\t@/lib/a\t@/elsewhere/a\t\n",
                               "is no rename within one folder"},
+                    BadLogRow{"BadIdentity", kGoodLine + "renamed\ta\t@/lib/b\t@/lib/c\t\t1:x\n",
+                              "holds no folder identity this program writes"},
                     // The system would read the name only up to the NUL: another folder.
                     BadLogRow{"NulInAName", kGoodLine + "renamed\ta\t@/lib/b\t@/lib/b\\x00c\t\n",
                               "names a path no file system can hold"}),
