@@ -49,7 +49,7 @@ TEST_P(EscapeTest, EscapesAndParsesBack) {
     EXPECT_EQ(Hex(*back), Hex(row.raw));
 
     // The same bytes in every field of a line come back from the line.
-    const LogLine line{"renamed", row.raw, row.raw, row.raw, row.raw};
+    const LogLine line{"renamed", row.raw, row.raw, row.raw, row.raw, row.raw};
     const auto parsed = ParseLine(FormatLine(line));
     ASSERT_TRUE(parsed.has_value());
     EXPECT_EQ(parsed->outcome, "renamed");
@@ -57,6 +57,7 @@ TEST_P(EscapeTest, EscapesAndParsesBack) {
     EXPECT_EQ(Hex(parsed->folder), Hex(row.raw));
     EXPECT_EQ(Hex(parsed->target), Hex(row.raw));
     EXPECT_EQ(Hex(parsed->reason), Hex(row.raw));
+    EXPECT_EQ(Hex(parsed->identity), Hex(row.raw));
 }
 
 INSTANTIATE_TEST_SUITE_P(
