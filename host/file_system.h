@@ -65,6 +65,12 @@ class FileSystem {
     // True when any entry exists under path, without following a final symbolic link.
     virtual bool Exists(const std::filesystem::path& path) = 0;
 
+    // The identity of the entry under folder, a final symbolic link not followed: the entry a
+    // rename of that path moves. nullopt when nothing is there, it cannot be looked at, or its
+    // file system keeps no identity across a rename or a remount (FAT, exFAT). Throws only
+    // std::bad_alloc.
+    virtual std::optional<FolderIdentity> Identify(const std::filesystem::path& folder) = 0;
+
     // Opens the chart at path for reading. Never blocks (a FIFO swapped in is not waited for),
     // and the source reads no further than the length the file had when it was opened.
     // Throws naming::ReadFailure, with the system's reason, when the chart cannot be opened or
@@ -74,12 +80,6 @@ class FileSystem {
     // Renames the folder from to to in one step; never replaces anything that exists under to.
     virtual RenameResult RenameFolder(const std::filesystem::path& from,
                                       const std::filesystem::path& to) = 0;
-
-    // The identity of the entry under folder, a final symbolic link not followed: the entry a
-    // rename of that path moves. nullopt when nothing is there, it cannot be looked at, or its
-    // file system keeps no identity across a rename or a remount (FAT, exFAT). Throws only
-    // std::bad_alloc.
-    virtual std::optional<FolderIdentity> Identify(const std::filesystem::path& folder) = 0;
 
     // The longest new name the folder may be given in its parent folder, in native units: bytes
     // on POSIX, where each file system sets its own limit, UTF-16 units on Windows. Throws only

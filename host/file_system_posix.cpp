@@ -195,6 +195,17 @@ bool PosixFileSystem::Exists(const std::filesystem::path& path) {
     return LookUp(path.c_str()) == 0;
 }
 
+std::optional<FolderIdentity> PosixFileSystem::Identify(const std::filesystem::path& folder) {
+    // lstat: rename() moves the entry itself, so a symbolic link listed as a chart's folder is
+    // identified as the link, which is what the batch renamed.
+    struct stat status;
+    if (lstat(folder.c_str(), &status) != 0 || IdentityIsFleeting(folder.c_str())) {
+        return std::nullopt;
+    }
+    return FolderIdentity{static_cast<std::uint64_t>(status.st_dev),
+                          static_cast<std::uint64_t>(status.st_ino)};
+}
+
 RenameResult PosixFileSystem::RenameFolder(const std::filesystem::path& from,
                                            const std::filesystem::path& to) {
     if (mode_ == RenameMode::NoReplaceCall) {
@@ -207,17 +218,6 @@ RenameResult PosixFileSystem::RenameFolder(const std::filesystem::path& from,
         }
     }
     return CheckThenRename(from.c_str(), to.c_str());
-}
-
-std::optional<FolderIdentity> PosixFileSystem::Identify(const std::filesystem::path& folder) {
-    // lstat: rename() moves the entry itself, so a symbolic link listed as a chart's folder is
-    // identified as the link, which is what the batch renamed.
-    struct stat status;
-    if (lstat(folder.c_str(), &status) != 0 || IdentityIsFleeting(folder.c_str())) {
-        return std::nullopt;
-    }
-    return FolderIdentity{static_cast<std::uint64_t>(status.st_dev),
-                          static_cast<std::uint64_t>(status.st_ino)};
 }
 
 std::size_t PosixFileSystem::MaxNameLength(const std::filesystem::path& folder) {

@@ -47,6 +47,9 @@ class ScriptedFileSystem : public host::FileSystem {
     bool Exists(const std::filesystem::path& path) override {
         return host::SystemFileSystem().Exists(path);
     }
+    std::optional<host::FolderIdentity> Identify(const std::filesystem::path& folder) override {
+        return host::SystemFileSystem().Identify(folder);
+    }
     std::unique_ptr<naming::ByteSource> OpenChart(const std::filesystem::path& path) override {
         if (chartOpens_++ == throwAtChartOpen) {
             throw std::bad_alloc();
@@ -66,9 +69,6 @@ class ScriptedFileSystem : public host::FileSystem {
             return renameAnswer(renames.size() - 1);
         }
         return host::SystemFileSystem().RenameFolder(from, to);
-    }
-    std::optional<host::FolderIdentity> Identify(const std::filesystem::path& folder) override {
-        return host::SystemFileSystem().Identify(folder);
     }
     std::size_t MaxNameLength(const std::filesystem::path& folder) override {
         nameLengthFolders.push_back(folder);
