@@ -3,8 +3,10 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -44,6 +46,17 @@ struct RenameResult {
     bool ok() const { return error == RenameError::None; }
 };
 
+// What tells a folder from every other folder of the machine, whatever its name: its device and
+// inode numbers on POSIX, its volume's serial number and its file index on Windows. A rename
+// within its parent keeps it, so an undo can tell the folder a batch renamed from another one
+// that took its name since.
+struct FolderIdentity {
+    std::uint64_t volume = 0;
+    std::uint64_t file = 0;
+
+    friend bool operator==(const FolderIdentity&, const FolderIdentity&) = default;
+};
+
 // Every file system call the batch rename, its preview and its undo make goes through here.
 // None of these throws for a fault of the file system: faults are in the results.
 class FileSystem {
@@ -55,6 +68,12 @@ class FileSystem {
 
     // True when any entry exists under path, without following a final symbolic link.
     virtual bool Exists(const std::filesystem::path& path) = 0;
+
+    // The identity of the entry under folder, a final symbolic link not followed: the entry a
+    // rename of that path moves. nullopt when nothing is there, it cannot be looked at, or its
+    // file system keeps no identity across a rename or a remount (FAT, exFAT). Throws only
+    // std::bad_alloc.
+    virtual std::optional<FolderIdentity> Identify(const std::filesystem::path& folder) = 0;
 
     // Opens the chart at path for reading. Never blocks (a FIFO swapped in is not waited for),
     // and the source reads no further than the length the file had when it was opened.

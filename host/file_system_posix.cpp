@@ -8,10 +8,15 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <system_error>
 
 #if defined(__linux__)
+#include <sys/statfs.h>
 #include <sys/syscall.h>
+#elif defined(__APPLE__)
+#include <sys/mount.h>
+#include <sys/param.h>
 #endif
 
 #include "host/posix_file_system.h"
@@ -88,6 +93,31 @@ RenameResult CheckThenRename(const char* from, const char* to) {
         return Failure(errno, from);
     }
     return {};
+}
+
+// True when the file system that holds path numbers its entries anew when they are renamed or
+// the volume is mounted again (FAT, exFAT): an identity taken there could not be found again.
+bool IdentityIsFleeting(const char* path) {
+#if defined(__linux__)
+    constexpr long kMsdos = 0x4d44;      // MSDOS_SUPER_MAGIC: msdos and vfat
+    constexpr long kExfat = 0x2011BAB0;  // EXFAT_SUPER_MAGIC
+    struct statfs status;
+    if (statfs(path, &status) != 0) {
+        return false;
+    }
+    const long type = static_cast<long>(status.f_type);
+    return type == kMsdos || type == kExfat;
+#elif defined(__APPLE__)
+    struct statfs status;
+    if (statfs(path, &status) != 0) {
+        return false;
+    }
+    const std::string_view type = status.f_fstypename;
+    return type == "msdos" || type == "exfat";
+#else
+    (void)path;
+    return false;
+#endif
 }
 
 // A chart opened without blocking, read no further than the length it had when opened.
@@ -187,6 +217,17 @@ std::unique_ptr<naming::ByteSource> PosixFileSystem::OpenChart(const std::filesy
 
 bool PosixFileSystem::Exists(const std::filesystem::path& path) {
     return LookUp(path.c_str()) == 0;
+}
+
+std::optional<FolderIdentity> PosixFileSystem::Identify(const std::filesystem::path& folder) {
+    // lstat: rename() moves the entry itself, so a symbolic link listed as a chart's folder is
+    // identified as the link, which is what the batch renamed.
+    struct stat status;
+    if (lstat(folder.c_str(), &status) != 0 || IdentityIsFleeting(folder.c_str())) {
+        return std::nullopt;
+    }
+    return FolderIdentity{static_cast<std::uint64_t>(status.st_dev),
+                          static_cast<std::uint64_t>(status.st_ino)};
 }
 
 RenameResult PosixFileSystem::RenameFolder(const std::filesystem::path& from,

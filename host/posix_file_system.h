@@ -20,6 +20,7 @@ class PosixFileSystem : public FileSystem {
 
     FileTest TestFile(const std::filesystem::path& path) override;
     bool Exists(const std::filesystem::path& path) override;
+    std::optional<FolderIdentity> Identify(const std::filesystem::path& folder) override;
     std::unique_ptr<naming::ByteSource> OpenChart(const std::filesystem::path& path) override;
     RenameResult RenameFolder(const std::filesystem::path& from,
                               const std::filesystem::path& to) override;

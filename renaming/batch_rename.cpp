@@ -280,6 +280,7 @@ BatchReport RenameFolders(const std::vector<ChartEntry>& list, const NameTemplat
                 report.chart = listed.chart;
             }
             if (report.outcome == Outcome::Renamed) {
+                report.identity = fileSystem.Identify(report.folder);
                 if (reporter != nullptr) {
                     if (RecordFailure failure = reporter->BeforeRename(index, report)) {
                         batch.stop = Stop::RecordFailed;

@@ -108,6 +108,15 @@ std::vector<fs::path> DryRunFileSystem::ChartFiles(const fs::path& folder, host:
     return files;
 }
 
+// The folder's identity where it really is: a pretended rename keeps it, as a real one would.
+std::optional<host::FolderIdentity> DryRunFileSystem::Identify(const fs::path& folder) {
+    auto real = RealPath(folder);
+    if (!real) {
+        return std::nullopt;
+    }
+    return real_.Identify(*real);
+}
+
 host::RenameResult DryRunFileSystem::RenameFolder(const fs::path& from, const fs::path& to) {
     auto realFrom = RealPath(from);
     if (!realFrom || !real_.Exists(*realFrom))

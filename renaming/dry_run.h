@@ -21,6 +21,7 @@ class DryRunFileSystem final : public host::FileSystem {
 
     host::FileTest TestFile(const std::filesystem::path& path) override;
     bool Exists(const std::filesystem::path& path) override;
+    std::optional<host::FolderIdentity> Identify(const std::filesystem::path& folder) override;
     std::unique_ptr<naming::ByteSource> OpenChart(const std::filesystem::path& path) override;
     host::RenameResult RenameFolder(const std::filesystem::path& from,
                                     const std::filesystem::path& to) override;

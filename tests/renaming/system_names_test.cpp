@@ -99,6 +99,10 @@ class RulesFileSystem : public host::FileSystem {
         return {};
     }
     host::NameRules Rules(const fs::path& /*folder*/) override { return rules_; }
+    // The renames are only recorded: no folder has an identity to keep.
+    std::optional<host::FolderIdentity> Identify(const fs::path& /*folder*/) override {
+        return std::nullopt;
+    }
 
     std::vector<std::pair<fs::path, fs::path>> renames;
 

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <new>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -45,6 +46,9 @@ class ScriptedFileSystem : public host::FileSystem {
     }
     bool Exists(const std::filesystem::path& path) override {
         return host::SystemFileSystem().Exists(path);
+    }
+    std::optional<host::FolderIdentity> Identify(const std::filesystem::path& folder) override {
+        return host::SystemFileSystem().Identify(folder);
     }
     std::unique_ptr<naming::ByteSource> OpenChart(const std::filesystem::path& path) override {
         if (chartOpens_++ == throwAtChartOpen) {
