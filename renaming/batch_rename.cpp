@@ -50,6 +50,28 @@ void SetFailure(EntryReport& report, const host::RenameResult& result) {
     }
 }
 
+// True when the template uses some of the header's text fields (digits 1 to 3) and the header
+// gives none of them a value other than blanks. The digits are single bytes that no double-byte
+// character of code page 932 holds.
+bool NamesNothing(const naming::TBmsHeader& header, std::string_view cp932Template) {
+    const auto blank = [](const std::string& value) {
+        return value.find_first_not_of(" \t") == std::string::npos;
+    };
+    bool usesText = false;
+    for (const auto& [digit, value] : {std::pair<char, const std::string*>{'1', &header.Artist},
+                                       {'2', &header.Genre},
+                                       {'3', &header.Title}}) {
+        if (cp932Template.find(digit) == std::string_view::npos) {
+            continue;
+        }
+        usesText = true;
+        if (!blank(*value)) {
+            return false;
+        }
+    }
+    return usesText;
+}
+
 // True when a and b are two spellings of one name under rules that find names whatever the case
 // of their letters: a rename from one to the other changes only how the folder is written.
 bool DiffersOnlyInLetterCase(NativeString a, NativeString b, const host::NameRules& rules) {
@@ -203,6 +225,13 @@ EntryReport PlanEntry(const ChartEntry& entry, const NameTemplate& nameTemplate,
     }
     if (nameTemplate.song) {
         chart = ReadSong(fileSystem, entry.chart, chart, nameTemplate.encoding);
+    }
+    // A header whose artist, genre and title the template asks for are all empty would name
+    // the folder after the template's own punctuation (" []  - ").
+    if (NamesNothing(chart.header, nameTemplate.cp932)) {
+        report.outcome = Outcome::Refused;
+        report.reason = Reason::NoTextValue;
+        return report;
     }
     if (host::HasNoParent(folder)) {
         report.outcome = Outcome::Refused;

@@ -69,6 +69,8 @@ enum class Reason {
     NameTooLong,           // Refused: longer than a folder name may be
     NameIsDevice,          // Refused: a name the system keeps for a device (Windows: AUX, CON...)
     NoChartHeader,         // Refused: the chart holds none of #ARTIST, #GENRE, #TITLE, #PLAYLEVEL
+    NoTextValue,           // Refused: the chart gives no value for any text field the template
+                           // uses (artist, genre, title)
     TargetExists,          // Failed
     SourceMissing,         // Failed: the folder vanished during the walk
     SystemError,           // Failed: see EntryReport::systemMessage

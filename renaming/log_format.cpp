@@ -252,6 +252,8 @@ std::string_view ReasonText(Reason reason) {
             return "name is too long";
         case Reason::NameIsDevice:
             return "name is reserved for a device";
+        case Reason::NoTextValue:
+            return "no title, artist or genre";
         case Reason::NoChartHeader:
             return "no chart header";
         case Reason::TargetExists:

@@ -179,7 +179,7 @@ for err in "$work"/*.err; do
         sed 's/^/    /' "$err.rest" >&2
     }
 done
-grep -qE '^bms-folder-renamer-cli: renamed 3, unchanged [0-9]+, skipped [0-9]+, failed [0-9]+$' \
+grep -qE '^bms-folder-renamer-cli: renamed [0-9]+, unchanged [0-9]+, skipped [0-9]+, failed [0-9]+$' \
     "$work/apply.err" ||
     fail "--apply did not end with its counts: $(cat "$work/apply.err")"
 

@@ -65,6 +65,8 @@ std::string ReasonText(renaming::Reason reason, std::string_view systemMessage) 
             return "新しい名前が長すぎます";
         case Reason::NameIsDevice:
             return "新しい名前はデバイス名として予約されています";
+        case Reason::NoTextValue:
+            return "曲名・アーティスト・ジャンルがありません";
         case Reason::NoChartHeader:
             return "譜面のヘッダがありません";
         case Reason::TargetExists:

@@ -435,9 +435,18 @@ INSTANTIATE_TEST_SUITE_P(
                    1},
         OutcomeRow{"EmptyName",
                    [](TempTree& t) { return !t.Write("lib/a/x.bms", "#ARTIST a\r\n").empty(); },
-                   {"-t", "3", "@/lib/a/x.bms"},
+                   {"-t", "0", "@/lib/a/x.bms"},
                    "refused\t@/lib/a/x.bms\t@/lib/a\t\tname is empty\n",
                    1},
+        // The template asks for the title, and the chart gives none: no name of punctuation.
+        OutcomeRow{
+            "NothingFromTheChart",
+            [](TempTree& t) {
+                return !t.Write("lib/a/x.bms", "#ARTIST \r\n#TITLE \r\n#PLAYLEVEL 3\r\n").empty();
+            },
+            {"@/lib/a/x.bms"},
+            "refused\t@/lib/a/x.bms\t@/lib/a\t\tno title, artist or genre\n",
+            1},
         OutcomeRow{"DotDotName",
                    [](TempTree& t) { return !t.Write("lib/a/x.bms", Chart("..")).empty(); },
                    {"-t", "3", "@/lib/a/x.bms"},
