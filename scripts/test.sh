@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the whole program with its tests, the Qt-free layers again under
 # AddressSanitizer and UndefinedBehaviorSanitizer, the Windows cross build of the Qt-free layers
-# with their tests and the command line run under Wine, a short run of each fuzz target over its
+# with their tests, the command line and the window run under Wine, a short run of each fuzz target over its
 # seed corpus, and the Debian package and Windows zip with their contents checked. Warnings are
 # errors when CI=true.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 . "$root/scripts/lib.sh"
 need_packages "${BASE_PACKAGES[@]}" "${QT_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${FONT_PACKAGES[@]}" \
-    "${WINE_PACKAGES[@]}" "${PACKAGE_PACKAGES[@]}"
+    "${WINE_PACKAGES[@]}" "${WINDOW_CHECK_PACKAGES[@]}" "${PACKAGE_PACKAGES[@]}"
 
 jobs=$(nproc)
 werror=OFF
@@ -33,6 +33,29 @@ run_ctest() {
         failed=$((failed + 1))
     fi
     return $rc
+}
+
+# run_window_check BUILD PREFIX: works the Windows window under Wine on a virtual display, each
+# of its rows added to the totals.
+run_window_check() {
+    local build=$1 log rc=0 p f
+    log="$build/wine-logs/window-check.log"
+    mkdir -p "$build/wine-logs"
+    WINEPREFIX=$2 "$root/scripts/wine_window_check.sh" "$build/win32_window/bms-folder-renamer.exe" \
+        "$build/win32_window/window_probe.exe" "$out/test/window/drag_source" \
+        "$build/cli/bms-folder-renamer-cli.exe" 2>&1 | tee "$log" || rc=$?
+    read -r p f < <(sed -n 's/^\([0-9]*\) passed, \([0-9]*\) failed$/\1 \2/p' "$log" | tail -n 1)
+    if [ -z "${p:-}" ]; then
+        echo "the window check ended without its totals (exit status $rc), see $log"
+        failed=$((failed + 1))
+        status=1
+        return
+    fi
+    passed=$((passed + p))
+    failed=$((failed + f))
+    if [ "$f" -gt 0 ] || [ "$rc" -ne 0 ]; then
+        status=1
+    fi
 }
 
 # run_wine_tests DIR PREFIX: runs each GoogleTest program of a Windows build under Wine in the
@@ -140,7 +163,8 @@ step "Build and test everything"
 # With Debian's hardening flags, as the package is built: the last stage packages this build.
 debian_cmake_flags
 cmake -S "$root" -B "$out/test" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBFR_WERROR=$werror \
-    -DBFR_BUILD_TESTS=ON -DBFR_BUILD_BENCH=ON "${DEBIAN_CMAKE_FLAGS[@]}" >/dev/null
+    -DBFR_BUILD_TESTS=ON -DBFR_BUILD_BENCH=ON -DBFR_BUILD_SCREENSHOT_TOOLS=ON \
+    "${DEBIAN_CMAKE_FLAGS[@]}" >/dev/null
 cmake --build "$out/test" --parallel "$jobs"
 run_ctest "$out/test" || status=1
 
@@ -152,7 +176,7 @@ cmake -S "$root" -B "$out/sanitize" -DCMAKE_BUILD_TYPE=Debug -DBFR_WERROR=$werro
 cmake --build "$out/sanitize" --parallel "$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 run_ctest "$out/sanitize" || status=1
 
-step "Windows cross build of the Qt-free layers (mingw-w64), its tests under Wine"
+step "Windows cross build (mingw-w64): its tests, the command line and the window under Wine"
 # GoogleTest comes from Debian's sources (/usr/src/googletest), built with the same compiler.
 if cmake -S "$root" -B "$out/mingw" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" \
     -DCMAKE_BUILD_TYPE=Release -DBFR_WERROR=$werror -DBFR_BUILD_WINDOW=OFF \
@@ -163,6 +187,7 @@ if cmake -S "$root" -B "$out/mingw" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w6
     run_wine_tests "$out/mingw" "$out/wine-prefix"
     check "Windows command line under Wine on Japanese names" env WINEPREFIX="$out/wine-prefix" \
         "$root/scripts/wine_cli_check.sh" "$out/mingw/cli/bms-folder-renamer-cli.exe"
+    run_window_check "$out/mingw" "$out/wine-prefix"
 else
     echo "Windows cross build failed" >&2
     failed=$((failed + 1))
