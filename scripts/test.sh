@@ -227,7 +227,7 @@ if BFR_DEB_BUILD="$out/test" BFR_WINDOWS_BUILD="$out/mingw" "$root/scripts/packa
     passed=$((passed + 1))
     version=$(sed -n 's/^project(bms_folder_renamer VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
     deb=$(find "$packages" -name "bms-folder-renamer_${version}_*.deb")
-    zip="$packages/bms-folder-renamer-cli_${version}_windows-x64.zip"
+    zip="$packages/bms-folder-renamer_${version}_windows-x64.zip"
     metainfo=usr/share/metainfo/io.github.bmsfolderrenamer.BmsFolderRenamer.metainfo.xml
     check "the package holds both programs, the desktop entry, the icon, the metadata and the manuals" \
         holds_all "$(dpkg -c "$deb" | awk '{ print $6 }')" \
@@ -246,10 +246,11 @@ if BFR_DEB_BUILD="$out/test" BFR_WINDOWS_BUILD="$out/mingw" "$root/scripts/packa
         env QT_QPA_PLATFORM=offscreen "$extracted/usr/bin/bms-folder-renamer" --version
     check "the AppStream metadata is valid" appstreamcli validate --no-net "$extracted/$metainfo"
     rm -rf "$extracted"
-    check "the zip holds the command line and its README" \
+    check "the zip holds the window, the command line and their README" \
         holds_all "$(unzip -Z1 "$zip")" \
-        "bms-folder-renamer-cli_${version}_windows-x64/bms-folder-renamer-cli.exe" \
-        "bms-folder-renamer-cli_${version}_windows-x64/README.txt"
+        "bms-folder-renamer_${version}_windows-x64/bms-folder-renamer.exe" \
+        "bms-folder-renamer_${version}_windows-x64/bms-folder-renamer-cli.exe" \
+        "bms-folder-renamer_${version}_windows-x64/README.txt"
     ls -l "$packages"
 else
     echo "packaging failed" >&2

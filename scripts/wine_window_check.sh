@@ -307,8 +307,29 @@ row_cancel() {
 }
 row "キャンセル stops a long batch between two entries" row_cancel
 
+# Scaled for a monitor at 150 % (144 dpi), as Wine's registry sets it for its programs; set back
+# to 96 dpi whatever happens, for the next run.
+row_scaled() {
+    kill "$window_pid" 2>/dev/null || true
+    wineserver -k 2>/dev/null || true
+    wineserver -w
+    window_pid=
+    wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 144 /f >/dev/null 2>&1
+    wine "$window_exe" >/dev/null 2>&1 &
+    window_pid=$!
+    local rc=0
+    wait_until has "enabled=1" && expect "client size at 144 dpi" 627x347 "$(value client "$now")" &&
+        expect "the template box's text" "1 [2] 3 - 5" "$(value template "$now")" || rc=1
+    kill "$window_pid" 2>/dev/null || true
+    wineserver -k 2>/dev/null || true
+    wineserver -w
+    window_pid=
+    wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 96 /f >/dev/null 2>&1
+    return $rc
+}
+row "the layout scaled at 144 dpi (627x347)" row_scaled
+
 row_glyphs() {
-    wait_until has "enabled=1" || true
     [ ! -s "$glyph_report" ] || {
         sort -u "$glyph_report" >&2
         return 1
