@@ -11,6 +11,8 @@
 #include <system_error>
 #include <utility>
 
+#include "bfr_version.h"
+#include "cli/options.h"
 #include "cli/progress.h"
 #include "host/input_file.h"
 #include "host/native_path.h"
@@ -21,10 +23,6 @@
 #include "renaming/log_format.h"
 #include "renaming/log_recorder.h"
 #include "renaming/undo.h"
-
-#ifndef BFR_VERSION
-#error "BFR_VERSION must name the program's version"
-#endif
 
 namespace cli {
 
@@ -40,151 +38,10 @@ constexpr std::string_view kProgram = "bms-folder-renamer-cli";
 // shorter): the list is refused rather than held in memory without bound.
 constexpr std::size_t kMaxListLineBytes = 1024 * 1024;
 
-constexpr std::string_view kUsage =
-    R"(Usage: bms-folder-renamer-cli [-t TEMPLATE] [--encoding ENC] [--apply] CHART...
-       bms-folder-renamer-cli --undo LOG
-
-Renames the folder that holds each chart after the chart's #ARTIST, #GENRE,
-#TITLE and #PLAYLEVEL headers, keeping it in the same parent folder. Without
---apply nothing changes: the lines say what --apply would do.
-
-  -t, --template TEMPLATE  naming template: 1 artist, 2 genre, 3 title,
-                           4 level, 5 level as stars; other characters stay
-                           (default "1 [2] 3 - 5")
-      --encoding ENC       the charts' text encoding: auto (default: code page
-                           932, UTF-8 or code page 949, chosen for each chart
-                           from its header lines), cp932, utf-8 or cp949;
-                           .bmson charts are always UTF-8
-      --apply              rename the folders; the output is a log for --undo
-      --undo LOG           give the folders renamed in LOG their old names back
-  -h, --help               show this help
-      --version            show the version
-
-A CHART of "-" reads chart paths from standard input, one per line; the whole
-list is read before the first folder is renamed.
-
-Each output line holds five tab-separated fields: outcome, chart as given,
-chart folder, target folder, reason. Backslashes and control characters are
-escaped as \\, \t, \n, \r and \xHH. Outcomes: renamed, unchanged, skipped,
-read-error, refused, failed (--undo: restored, not-renamed, failed). With
---apply the line of a rename is written before the folder is renamed; when it
-cannot be written, that folder keeps its name and the run stops.
-
-Exit status: 0 when nothing failed, 1 when something failed, was refused or
-could not be read, 2 for a usage error or a list or log that cannot be read,
-128 plus the signal's number when SIGINT, SIGTERM or SIGHUP stopped the run or
-the undo (between two entries: the entry under way is finished and recorded).
-)";
-
-// The bytes an argument stands for: the argument itself on POSIX, UTF-8 on Windows.
-std::string ArgumentBytes(const Argument& argument) {
-    return host::PathBytes(fs::path(argument));
-}
-
-template <std::size_t N>
-bool Is(const Argument& argument, const char (&text)[N]) {
-    return argument == fs::path(text).native();
-}
-
-bool StartsWith(const Argument& argument, std::string_view prefix) {
-    const Argument native = fs::path(prefix).native();
-    return argument.compare(0, native.size(), native) == 0;
-}
-
-struct UsageError {
-    std::string message;
-};
-
 // A list on standard input that cannot be read whole.
 struct ListError {
     std::string message;
 };
-
-// What the arguments ask for.
-struct Command {
-    enum class Kind { Rename, Undo, Help, Version } kind = Kind::Rename;
-    bool apply = false;
-    std::optional<std::string> nameTemplate;  // UTF-8, as given
-    naming::ChartEncoding encoding = naming::ChartEncoding::Auto;
-    std::vector<Argument> charts;
-    std::optional<Argument> undoLog;
-};
-
-// The value of an option: the rest of the argument after prefix ("-tVALUE", "--undo=LOG"), or
-// the next argument when the argument is the option's name alone.
-Argument OptionValue(const std::vector<Argument>& arguments, std::size_t& i, std::string_view name,
-                     std::string_view prefix) {
-    const Argument& argument = arguments[i];
-    if (argument != fs::path(name).native())
-        return argument.substr(prefix.size());
-    if (i + 1 == arguments.size())
-        throw UsageError{std::string(name) + " needs a value"};
-    return arguments[++i];
-}
-
-// The encoding --encoding names.
-naming::ChartEncoding ParseEncoding(const std::string& name) {
-    static constexpr std::pair<std::string_view, naming::ChartEncoding> kNames[] = {
-        {"auto", naming::ChartEncoding::Auto},
-        {"cp932", naming::ChartEncoding::Cp932},
-        {"utf-8", naming::ChartEncoding::Utf8},
-        {"cp949", naming::ChartEncoding::Cp949},
-    };
-    for (const auto& [known, encoding] : kNames) {
-        if (name == known)
-            return encoding;
-    }
-    throw UsageError{"--encoding takes auto, cp932, utf-8 or cp949, not " + name};
-}
-
-Command ParseArguments(const std::vector<Argument>& arguments) {
-    Command command;
-    bool onlyCharts = false;
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        const Argument& argument = arguments[i];
-        const bool option = !onlyCharts && argument.size() > 1 && argument[0] == '-';
-        if (!option) {
-            if (argument.empty())
-                throw UsageError{"an empty chart path was given"};
-            command.charts.push_back(argument);
-        } else if (Is(argument, "--")) {
-            onlyCharts = true;
-        } else if (Is(argument, "-h") || Is(argument, "--help")) {
-            command.kind = Command::Kind::Help;
-            return command;
-        } else if (Is(argument, "--version")) {
-            command.kind = Command::Kind::Version;
-            return command;
-        } else if (Is(argument, "--apply")) {
-            command.apply = true;
-        } else if (StartsWith(argument, "-t") && !StartsWith(argument, "--")) {
-            command.nameTemplate = ArgumentBytes(OptionValue(arguments, i, "-t", "-t"));
-        } else if (Is(argument, "--template") || StartsWith(argument, "--template=")) {
-            command.nameTemplate =
-                ArgumentBytes(OptionValue(arguments, i, "--template", "--template="));
-        } else if (Is(argument, "--encoding") || StartsWith(argument, "--encoding=")) {
-            command.encoding = ParseEncoding(
-                ArgumentBytes(OptionValue(arguments, i, "--encoding", "--encoding=")));
-        } else if (Is(argument, "--undo") || StartsWith(argument, "--undo=")) {
-            if (command.undoLog)
-                throw UsageError{"--undo was given twice"};
-            command.undoLog = OptionValue(arguments, i, "--undo", "--undo=");
-            if (command.undoLog->empty())
-                throw UsageError{"--undo needs a log"};
-        } else {
-            throw UsageError{"unknown option " + ArgumentBytes(argument)};
-        }
-    }
-    if (command.undoLog) {
-        if (!command.charts.empty() || command.apply || command.nameTemplate ||
-            command.encoding != naming::ChartEncoding::Auto)
-            throw UsageError{"--undo takes no chart, template, encoding or --apply"};
-        command.kind = Command::Kind::Undo;
-    } else if (command.charts.empty()) {
-        throw UsageError{"no chart was given"};
-    }
-    return command;
-}
 
 // message, with what the system said of the read that failed when in is a file of the host.
 std::string WithReason(const std::string& message, const std::istream& in) {
@@ -250,15 +107,17 @@ class LinePrinter final : public renaming::Reporter {
 
     bool StopRequested() override { return host::CaughtStopSignal() != 0; }
 
-    void BeforeRename(std::size_t index, const renaming::EntryReport& plan) override {
-        recorder_.BeforeRename(index, plan);
+    renaming::RecordFailure BeforeRename(std::size_t index,
+                                         const renaming::EntryReport& plan) override {
+        return recorder_.BeforeRename(index, plan);
     }
 
-    void EntryDone(std::size_t index, std::size_t count,
-                   const renaming::EntryReport& entry) override {
-        recorder_.EntryDone(index, entry);
+    renaming::RecordFailure EntryDone(std::size_t index, std::size_t count,
+                                      const renaming::EntryReport& entry) override {
+        renaming::RecordFailure failure = recorder_.EntryDone(index, entry);
         if (streams_.progress)
             progress_.Update(index, count);
+        return failure;
     }
 
     void Finish() { progress_.Erase(); }
@@ -275,14 +134,14 @@ void SayError(const Streams& streams, std::string_view message) {
 
 int Usage(const Streams& streams, std::string_view message) {
     streams.err << kProgram << ": " << message << " (see --help)\n";
-    return kExitUsage;
+    return kExitNotRun;
 }
 
 int RenameCharts(const Command& command, const Streams& streams, host::FileSystem& fileSystem) {
     Listed listed;
     try {
         for (const Argument& chart : command.charts) {
-            if (Is(chart, "-"))
+            if (IsStandardInput(chart))
                 ReadChartLines(streams.in, listed);
             else
                 AddChart(listed, fs::path(chart), ArgumentBytes(chart));
@@ -291,10 +150,10 @@ int RenameCharts(const Command& command, const Streams& streams, host::FileSyste
         return Usage(streams, error.message);
     } catch (const ListError& error) {
         SayError(streams, error.message);
-        return kExitUsage;
+        return kExitNotRun;
     } catch (const fs::filesystem_error& error) {
         SayError(streams, std::string("cannot make the chart paths absolute: ") + error.what());
-        return kExitUsage;
+        return kExitNotRun;
     }
 
     // The list is whole: from here a stop signal stops the walk between two entries.
@@ -321,6 +180,7 @@ int RenameCharts(const Command& command, const Streams& streams, host::FileSyste
                                   " entries were left as they were");
             return 128 + signal;
         }
+        case renaming::Stop::RecordFailed:
         case renaming::Stop::Error:
             SayError(streams, "stopped: " + report.stopMessage + "; " + std::to_string(left) +
                                   " of " + std::to_string(report.listed) +
@@ -334,63 +194,14 @@ int RenameCharts(const Command& command, const Streams& streams, host::FileSyste
     return report.HasFailures() ? kExitFailures : kExitOk;
 }
 
-std::string_view RenameErrorText(host::RenameError error) {
-    switch (error) {
-        case host::RenameError::None:
-            return "";
-        case host::RenameError::TargetExists:
-            return renaming::ReasonText(Reason::TargetExists);
-        case host::RenameError::SourceMissing:
-            return renaming::ReasonText(Reason::SourceMissing);
-        case host::RenameError::Unsupported:
-            return renaming::ReasonText(Reason::Unsupported);
-        case host::RenameError::System:
-            break;
-    }
-    return "system error";
-}
-
-// The line that reports one result of an undo.
-renaming::LogLine UndoLine(const renaming::UndoResult& result) {
-    renaming::LogLine line = result.rename->line;
-    switch (result.outcome) {
-        case renaming::UndoOutcome::Restored:
-            line.outcome = "restored";
-            line.reason.clear();
-            break;
-        case renaming::UndoOutcome::NotRenamed:
-            line.outcome = "not-renamed";
-            // Recorded ahead but never made, or given back by an earlier undo of this log.
-            line.reason = "the folder has its old name: the rename never happened or was undone";
-            break;
-        case renaming::UndoOutcome::Failed:
-            line.outcome = "failed";
-            line.reason = result.renameResult.error == host::RenameError::System &&
-                                  !result.renameResult.systemMessage.empty()
-                              ? result.renameResult.systemMessage
-                              : std::string(RenameErrorText(result.renameResult.error));
-            break;
-    }
-    return line;
-}
-
 int Undo(const Argument& log, const Streams& streams, host::FileSystem& fileSystem) {
     const std::string logName = ArgumentBytes(log);
     renaming::UndoLog undoLog;
     try {
-        std::unique_ptr<host::InputFile> file = host::InputFile::Open(fs::path(log));
-        std::istream in(file.get());
-        try {
-            undoLog = renaming::ReadUndoLog(in, logName);
-        } catch (const renaming::LogError& error) {
-            throw renaming::LogError(WithReason(error.what(), in));
-        }
-    } catch (const std::system_error& error) {
-        SayError(streams, "cannot read the log " + logName + ": " + error.code().message());
-        return kExitUsage;
+        undoLog = renaming::ReadUndoLogFile(fs::path(log));
     } catch (const renaming::LogError& error) {
         SayError(streams, error.what());
-        return kExitUsage;
+        return kExitNotRun;
     }
     // The log is read: from here a stop signal stops the undo between two renames.
     if (streams.catchStopSignals)
@@ -398,7 +209,7 @@ int Undo(const Argument& log, const Streams& streams, host::FileSystem& fileSyst
     const renaming::UndoReport report = renaming::UndoRenames(
         undoLog, fileSystem,
         [&](const renaming::UndoResult& result) {
-            streams.out << renaming::FormatLine(UndoLine(result)) << '\n';
+            streams.out << renaming::FormatLine(renaming::UndoLine(result)) << '\n';
             streams.out.flush();
         },
         [] { return host::CaughtStopSignal() != 0; });
@@ -441,7 +252,7 @@ int Run(const std::vector<Argument>& arguments, const Streams& streams,
         return RunCommand(arguments, streams, fileSystem);
     } catch (const std::exception& error) {
         SayError(streams, error.what());
-        return kExitUsage;
+        return kExitNotRun;
     }
 }
 
@@ -457,7 +268,7 @@ int RunCommand(const std::vector<Argument>& arguments, const Streams& streams,
     }
     switch (command.kind) {
         case Command::Kind::Help:
-            streams.out << kUsage;
+            streams.out << UsageText();
             return streams.out ? kExitOk : kExitFailures;
         case Command::Kind::Version:
             streams.out << kProgram << ' ' << BFR_VERSION << '\n';

@@ -16,11 +16,11 @@ namespace cli {
 using Argument = std::filesystem::path::string_type;
 
 // Exit statuses: nothing failed; an entry failed, was refused or could not be read, or the walk
-// stopped; bad arguments, a list or a log that cannot be read, or no way to convert text. A stop
-// signal gives 128 plus its number.
+// stopped; nothing was renamed because the arguments, the list or the log could not be used, or
+// the system cannot convert text. A stop signal gives 128 plus its number.
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitFailures = 1;
-inline constexpr int kExitUsage = 2;
+inline constexpr int kExitNotRun = 2;
 
 struct Streams {
     std::istream& in;

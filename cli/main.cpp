@@ -5,6 +5,7 @@
 
 #include "cli/cli.h"
 #include "host/input_file.h"
+#include "host/output_file.h"
 #include "host/terminal.h"
 
 namespace {
@@ -15,9 +16,13 @@ int Main(std::vector<cli::Argument> arguments) {
     // Standard input through a buffer that tells a read error from the end of the list.
     const std::unique_ptr<host::InputFile> input = host::InputFile::StandardInput();
     std::istream in(input.get());
+    // Standard output through a buffer that keeps why a write failed (a full disk, a reader
+    // that left), which the log's error message then says.
+    const std::unique_ptr<host::OutputFile> output = host::OutputFile::StandardOutput();
+    std::ostream out(output.get());
     // When the lines themselves go to the terminal they show the progress; a rewritten line
     // between them would only garble them.
-    const cli::Streams streams{in, std::cout, std::cerr,
+    const cli::Streams streams{in, out, std::cerr,
                                host::StderrIsTerminal() && !host::StdoutIsTerminal(), true};
     return cli::Run(arguments, streams);
 }

@@ -30,7 +30,6 @@ enum class RenameError {
     None,           // renamed
     TargetExists,   // an entry (file or folder, empty or not) already has the new name
     SourceMissing,  // the folder to rename is gone
-    Unsupported,    // the file system cannot rename without replacing and the safe fallback failed
     System,         // any other failure; RenameResult::systemMessage says what the system said
 };
 

@@ -344,4 +344,45 @@ std::filesystem::path PathOfLocalFileUrl(std::string_view /*localFileUtf8*/,
 
 #endif
 
+namespace {
+
+std::size_t LastDelimiter(const NativeString& text) {
+    for (std::size_t i = text.size(); i > 0; --i) {
+        if (IsDelimiter(text[i - 1])) {
+            return i - 1;
+        }
+    }
+    return NativeString::npos;
+}
+
+}  // namespace
+
+NativeString ChartFolderOf(const NativeString& chart) {
+    const std::size_t delimiter = LastDelimiter(chart);
+    if (delimiter == NativeString::npos) {
+        return {};
+    }
+    std::size_t end = delimiter + 1;
+    if (IsSeparator(chart[delimiter]) && delimiter > 0 && !IsDelimiter(chart[delimiter - 1])) {
+        end = delimiter;
+    }
+    return chart.substr(0, end);
+}
+
+NativeString ParentPathOf(const NativeString& folder) {
+    const std::size_t delimiter = LastDelimiter(folder);
+    return delimiter == NativeString::npos ? NativeString() : folder.substr(0, delimiter + 1);
+}
+
+bool HasNoParent(const NativeString& folder) {
+    if (folder.empty() || IsDelimiter(folder.back()) || folder.size() <= RootLength(folder)) {
+        return true;
+    }
+    const std::size_t delimiter = LastDelimiter(folder);
+    const std::size_t start = delimiter == NativeString::npos ? 0 : delimiter + 1;
+    const std::size_t length = folder.size() - start;
+    return (length == 1 || length == 2) &&
+           folder.find_first_not_of(NativeChar('.'), start) == NativeString::npos;
+}
+
 }  // namespace host

@@ -36,6 +36,21 @@ bool IsDelimiter(NativeChar c);
 // the "\\?\" prefix, or a lone "\". 0 for a path relative to the working folder.
 std::size_t RootLength(const NativeString& path);
 
+// The folder that holds the chart at path: the text up to its last delimiter. A separator there is
+// dropped unless it is the first character or follows a drive colon or another separator, so "/"
+// and "D:\" stay roots. Empty when the path has no delimiter. Paths are split on their native
+// text, never through std::filesystem's own decomposition, so that exactly the system's
+// delimiters count and nothing is normalised on the way.
+NativeString ChartFolderOf(const NativeString& chart);
+
+// The folder's parent: the text up to and including its last delimiter; empty without one.
+NativeString ParentPathOf(const NativeString& folder);
+
+// True when the folder cannot be renamed within a parent: no folder at all, a root ("/", "D:\",
+// "D:", "\\nas\bms"), a text that ends in a delimiter, or a last part "." or ".." that names
+// some other folder than its text suggests.
+bool HasNoParent(const NativeString& folder);
+
 // True when the system finds a name whatever the case of its letters (Windows).
 bool NamesIgnoreCase();
 

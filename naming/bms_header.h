@@ -51,6 +51,10 @@ struct TBmsScan {
     std::uint64_t bytesRead = 0;
     bool hasKeyword = false;  // some line held one of the four keywords, even with no value
     ChartEncoding encoding = ChartEncoding::Cp932;  // what the values are in; never Auto
+    // How many bytes at the end of header.Title are no part of the title itself: the blank and
+    // the subtitle a bmson chart's title is followed by. Always 0 for BMS charts, whose #SUBTITLE
+    // is never read. Naming a folder after its song takes the title without them.
+    std::size_t subtitleBytes = 0;
 };
 
 // Scans the chart that source reads, taking no more of it than the header needs; throws

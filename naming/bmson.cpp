@@ -257,11 +257,16 @@ TBmsScan ScanBmson(ByteSource& source) {
     scan.header.Artist = CutValue(std::move(handler.artist));
     scan.header.Genre = CutValue(std::move(handler.genre));
     std::string title = std::move(handler.title);
+    const std::size_t ownTitleBytes = title.size();
     if (!handler.subtitle.empty()) {
         title += ' ';
         title += handler.subtitle;
     }
     scan.header.Title = CutValue(std::move(title));
+    // The cut may leave the subtitle whole, in part (the blank alone, say) or not at all.
+    if (scan.header.Title.size() > ownTitleBytes) {
+        scan.subtitleBytes = scan.header.Title.size() - ownTitleBytes;
+    }
     // The same range as a #PLAYLEVEL in decimal.
     if (handler.level && *handler.level >= -2147483647 && *handler.level <= 2147483647) {
         const auto level = static_cast<std::int32_t>(*handler.level);

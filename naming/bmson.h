@@ -12,8 +12,9 @@ class ByteSource;
 // that is not empty), level (info.level as an integer, drawn as stars; "------" and no stars
 // when it is absent or no integer from -2^31+1 to 2^31-1). Each value is cut at kMaxValueBytes on a
 // whole character. hasKeyword tells whether info held any of artist, genre, title and level;
-// encoding is UTF-8. Throws ReadFailure when source does, when the bytes are no valid JSON up to
-// the end of info, or when the top-level object has no "info" object.
+// subtitleBytes how many bytes of the title the subtitle and its blank take; encoding is UTF-8.
+// Throws ReadFailure when source does, when the bytes are no valid JSON up to the end of info, or
+// when the top-level object has no "info" object.
 TBmsScan ScanBmson(ByteSource& source);
 
 }  // namespace naming

@@ -224,6 +224,14 @@ Utf8Char ReadUtf8Char(std::string_view text, std::size_t i, std::size_t& length)
     return Utf8Char::Valid;
 }
 
+// True when the two-byte UTF-8 character lead, trail is a Latin letter of Latin-1 or Latin
+// Extended-A and -B (U+00C0-U+024F, the signs × and ÷ left out): the accented letters written
+// beside plain ones.
+bool IsLatinLetter(unsigned char lead, unsigned char trail) {
+    const unsigned int code = (lead & 0x1Fu) << 6 | (trail & 0x3Fu);
+    return code >= 0xC0 && code <= 0x24F && code != 0xD7 && code != 0xF7;
+}
+
 // Bytes the code page 932 reading gives the character at text[i]: a lead byte takes the next.
 std::size_t Cp932CharLength(std::string_view text, std::size_t i) {
     return IsLeadByte(At(text, i)) && i + 1 < text.size() ? 2 : 1;
@@ -278,8 +286,11 @@ void TEncodingGuess::FeedLine(std::string_view line, bool cut) {
 // "閾値" (E8 87 92 6C, "臒l"). In such text the code page 932 reading runs across the ends of the
 // UTF-8 characters: a character followed by a byte that code page 932 reads as the second byte of
 // a double-byte character does not count for UTF-8 by itself, nor does a pair that reads as two
-// half-width katakana. A two-byte character beside an ASCII letter always counts, as accented Latin
-// letters stand ("Zoë", "Straße").
+// half-width katakana. A two-byte character beside an ASCII letter counts, as accented Latin
+// letters stand ("Zoë", "Straße"), unless it is such a katakana pair that reads as no Latin letter:
+// "DJﾐｸ" (44 4A D0 B8) would be "DJи", "ﾏｲLove" (CF B2 ...) a Greek "ϲLove". The pairs of ﾃ ﾄ ﾅ
+// ﾆ ﾇ ﾈ (leads C3-C8) read as Latin letters (é è ë ö ü ú, š ž, ...), which stand
+// beside Latin letters far more often than those katakana do, so they still count.
 void TEncodingGuess::ReadUtf8(std::string_view line, bool cut) {
     std::size_t cp932Next = 0;  // where the code page 932 reading starts its next character
     auto cp932SecondByteAt = [&](std::size_t position) {
@@ -311,7 +322,9 @@ void TEncodingGuess::ReadUtf8(std::string_view line, bool cut) {
             length == 2 && ((i > 0 && IsAsciiLetter(At(line, i - 1))) ||
                             (after < line.size() && IsAsciiLetter(At(line, after))));
         const bool katakanaPair = length == 2 && IsHalfWidthKatakana(At(line, i + 1));
-        if (besideLetter || (!katakanaPair && !cp932SecondByteAt(after))) {
+        const bool latinBesideLetter =
+            besideLetter && (!katakanaPair || IsLatinLetter(At(line, i), At(line, i + 1)));
+        if (latinBesideLetter || (!katakanaPair && !cp932SecondByteAt(after))) {
             utf8Plausible_ = true;
         }
         i = after;

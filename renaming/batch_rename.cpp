@@ -15,56 +15,7 @@ namespace renaming {
 
 namespace {
 
-using host::IsDelimiter;
-using host::IsSeparator;
-using host::NativeChar;
 using host::NativeString;
-
-// Paths are split on their native text, never through std::filesystem's own decomposition, so
-// that exactly the host's delimiters count and nothing is normalised on the way. On POSIX the
-// text is UTF-8, whose multi-byte characters never contain a "/" byte; on Windows it is UTF-16.
-std::size_t LastDelimiter(const NativeString& text) {
-    for (std::size_t i = text.size(); i > 0; --i) {
-        if (IsDelimiter(text[i - 1])) {
-            return i - 1;
-        }
-    }
-    return NativeString::npos;
-}
-
-// The entry up to its last delimiter. A trailing separator is dropped unless it is the first
-// character or follows a drive colon or another separator, so "/" and "D:\" stay roots.
-NativeString ChartFolder(const NativeString& chart) {
-    const std::size_t delimiter = LastDelimiter(chart);
-    if (delimiter == NativeString::npos) {
-        return {};
-    }
-    std::size_t end = delimiter + 1;
-    if (IsSeparator(chart[delimiter]) && delimiter > 0 && !IsDelimiter(chart[delimiter - 1])) {
-        end = delimiter;
-    }
-    return chart.substr(0, end);
-}
-
-// The chart folder up to and including its own last delimiter; empty without one.
-NativeString ParentPath(const NativeString& folder) {
-    const std::size_t delimiter = LastDelimiter(folder);
-    return delimiter == NativeString::npos ? NativeString() : folder.substr(0, delimiter + 1);
-}
-
-// True when the folder cannot be renamed within a parent: no folder at all, a root ("/", "D:\",
-// "D:", "\\nas\bms"), or a last part "." or ".." that names some other folder than its text
-// suggests.
-bool HasNoParent(const NativeString& folder) {
-    if (folder.empty() || IsDelimiter(folder.back()) || folder.size() <= host::RootLength(folder)) {
-        return true;
-    }
-    const std::size_t delimiter = LastDelimiter(folder);
-    const std::size_t start = delimiter == NativeString::npos ? 0 : delimiter + 1;
-    const std::size_t length = folder.size() - start;
-    return (length == 1 || length == 2) &&
-           folder.find_first_not_of(NativeChar('.'), start) == NativeString::npos;
-}
 
 Reason RefusalReason(host::NameRefusal refusal) {
     switch (refusal) {
@@ -86,27 +37,16 @@ Reason RefusalReason(host::NameRefusal refusal) {
 
 void SetFailure(EntryReport& report, const host::RenameResult& result) {
     report.outcome = Outcome::Failed;
-    switch (result.error) {
-        case host::RenameError::TargetExists:
-            report.reason = Reason::TargetExists;
-            break;
-        case host::RenameError::SourceMissing:
-            report.reason = Reason::SourceMissing;
-            break;
-        case host::RenameError::Unsupported:
-            report.reason = Reason::Unsupported;
-            break;
-        case host::RenameError::System:
-        case host::RenameError::None:
-            report.reason = Reason::SystemError;
-            report.systemMessage = result.systemMessage;
-            break;
+    report.reason = ReasonOf(result.error);
+    if (report.reason == Reason::SystemError) {
+        report.systemMessage = result.systemMessage;
     }
 }
 
-// True when the system takes both paths for the same entry by their text.
-bool SameName(NativeString a, NativeString b) {
-    if (!host::NamesIgnoreCase()) {
+// True when a and b are two spellings of one name on a system that finds names whatever the
+// case of their letters: a rename from one to the other changes only how the folder is written.
+bool DiffersOnlyInLetterCase(NativeString a, NativeString b) {
+    if (a == b || !host::NamesIgnoreCase()) {
         return false;
     }
     host::FoldCase(a);
@@ -122,6 +62,19 @@ NameTemplate MakeNameTemplate(std::string_view utf8) {
 
 NameTemplate Cp932Template(std::string_view cp932) {
     return {std::string(cp932), host::Cp932ToUtf8(cp932)};
+}
+
+Reason ReasonOf(host::RenameError error) {
+    switch (error) {
+        case host::RenameError::TargetExists:
+            return Reason::TargetExists;
+        case host::RenameError::SourceMissing:
+            return Reason::SourceMissing;
+        case host::RenameError::System:
+        case host::RenameError::None:
+            break;
+    }
+    return Reason::SystemError;
 }
 
 bool IsFailure(Outcome outcome) {
@@ -161,7 +114,7 @@ EntryReport PlanEntry(const ChartEntry& entry, const NameTemplate& nameTemplate,
                 return report;
             case host::FileKind::NotAFile:
                 report.outcome = Outcome::Skipped;
-                report.reason = Reason::IsFolder;
+                report.reason = Reason::NotAFile;
                 return report;
             case host::FileKind::Unreachable:
                 report.outcome = Outcome::ReadFailure;
@@ -171,13 +124,13 @@ EntryReport PlanEntry(const ChartEntry& entry, const NameTemplate& nameTemplate,
             case host::FileKind::RegularFile:
                 break;
         }
-        report.folder = std::filesystem::path(ChartFolder(entry.chart.native()));
+        report.folder = std::filesystem::path(host::ChartFolderOf(entry.chart.native()));
         report.outcome = Outcome::ReadFailure;
         report.reason = Reason::ChartUnreadable;
         report.systemMessage = failure.what();
         return report;
     }
-    report.folder = std::filesystem::path(ChartFolder(entry.chart.native()));
+    report.folder = std::filesystem::path(host::ChartFolderOf(entry.chart.native()));
     const NativeString& folder = report.folder.native();
 
     // A file that says nothing about itself (a text file, a chart of some other format) would
@@ -187,7 +140,7 @@ EntryReport PlanEntry(const ChartEntry& entry, const NameTemplate& nameTemplate,
         report.reason = Reason::NoChartHeader;
         return report;
     }
-    if (HasNoParent(folder)) {
+    if (host::HasNoParent(folder)) {
         report.outcome = Outcome::Refused;
         report.reason = Reason::NoParentFolder;
         return report;
@@ -209,7 +162,7 @@ EntryReport PlanEntry(const ChartEntry& entry, const NameTemplate& nameTemplate,
         report.reason = Reason::NameTooLong;
         return report;
     }
-    NativeString target = ParentPath(folder);
+    NativeString target = host::ParentPathOf(folder);
     target += guarded.native->native();
     report.target = std::move(target);
     if (report.target.native() == folder) {
@@ -219,7 +172,8 @@ EntryReport PlanEntry(const ChartEntry& entry, const NameTemplate& nameTemplate,
     // A name another folder already has is found before anything is recorded, so the log of
     // an ordinary run holds one line for each entry. Where names ignore case, a new name that
     // differs only in case is the folder itself.
-    if (!SameName(report.target.native(), folder) && fileSystem.Exists(report.target)) {
+    if (!DiffersOnlyInLetterCase(report.target.native(), folder) &&
+        fileSystem.Exists(report.target)) {
         report.outcome = Outcome::Failed;
         report.reason = Reason::TargetExists;
         return report;
@@ -253,7 +207,11 @@ BatchReport RenameFolders(const std::vector<ChartEntry>& list, const NameTemplat
             EntryReport report = PlanEntry(list[index], nameTemplate, fileSystem);
             if (report.outcome == Outcome::Renamed) {
                 if (reporter != nullptr) {
-                    reporter->BeforeRename(index, report);
+                    if (RecordFailure failure = reporter->BeforeRename(index, report)) {
+                        batch.stop = Stop::RecordFailed;
+                        batch.stopMessage = std::move(*failure);
+                        break;
+                    }
                 }
                 const host::RenameResult result =
                     fileSystem.RenameFolder(report.folder, report.target);
@@ -272,7 +230,11 @@ BatchReport RenameFolders(const std::vector<ChartEntry>& list, const NameTemplat
                 done = &batch.entries.back();
             }
             if (reporter != nullptr) {
-                reporter->EntryDone(index, count, *done);
+                if (RecordFailure failure = reporter->EntryDone(index, count, *done)) {
+                    batch.stop = Stop::RecordFailed;
+                    batch.stopMessage = std::move(*failure);
+                    break;
+                }
             }
         }
     } catch (const std::exception& error) {

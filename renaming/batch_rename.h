@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,8 +24,8 @@ struct ChartEntry {
 // A naming template in each text form a chart may be named in, and the encoding charts are read
 // in.
 struct NameTemplate {
-    std::string cp932;  // for charts in code page 932
-    std::string utf8;   // for charts named in Unicode
+    std::string cp932;                                             // for charts in code page 932
+    std::string utf8;                                              // for charts named in Unicode
     naming::ChartEncoding encoding = naming::ChartEncoding::Auto;  // Auto: guessed for each chart
 };
 
@@ -52,7 +53,7 @@ bool IsFailure(Outcome outcome);
 enum class Reason {
     None,
     NoSuchFile,            // Skipped
-    IsFolder,              // Skipped (or anything else that is no regular file)
+    NotAFile,              // Skipped: a folder, a FIFO, a device: anything but a regular file
     ChartUnreadable,       // ReadFailure; EntryReport::systemMessage says why
     PathCut,               // Refused: the listed path was cut to its first 254 bytes
     NoParentFolder,        // Refused: the chart folder is a root, or has no parent
@@ -66,9 +67,11 @@ enum class Reason {
     NoChartHeader,         // Refused: the chart holds none of #ARTIST, #GENRE, #TITLE, #PLAYLEVEL
     TargetExists,          // Failed
     SourceMissing,         // Failed: the folder vanished during the walk
-    Unsupported,           // Failed: the file system cannot rename without replacing
     SystemError,           // Failed: see EntryReport::systemMessage
 };
+
+// Why a folder rename that failed with error did not happen, as a report says it.
+Reason ReasonOf(host::RenameError error);
 
 struct EntryReport {
     Outcome outcome = Outcome::Skipped;
@@ -81,15 +84,16 @@ struct EntryReport {
 
 // Why a walk ended before its last entry.
 enum class Stop {
-    None,       // every entry was visited
-    Requested,  // the reporter asked to stop (a signal, a Cancel button)
-    Error,      // an unexpected error, or a record that could not be written
+    None,          // every entry was visited
+    Requested,     // the reporter asked to stop (a signal, a Cancel button)
+    RecordFailed,  // the reporter could not write a record: the folder it was for kept its name
+    Error,         // an unexpected error (no memory, a file system that threw)
 };
 
 struct BatchReport {
     std::vector<EntryReport> entries;  // one per visited entry, in list order (when kept)
     Stop stop = Stop::None;
-    std::string stopMessage;  // UTF-8, why the walk stopped with Stop::Error
+    std::string stopMessage;  // UTF-8, why the walk stopped with Stop::RecordFailed or Stop::Error
     std::size_t listed = 0;   // entries in the list, visited or not
     std::size_t visited = 0;  // entries done, kept or not
     std::size_t renamed = 0;  // entries whose folder was renamed
@@ -101,6 +105,9 @@ struct BatchReport {
     bool HasFailures() const;
 };
 
+// Why a record could not be written; nullopt when it was.
+using RecordFailure = std::optional<std::string>;
+
 // Follows the walk: asked before each entry and before each rename, told after each entry.
 class Reporter {
   public:
@@ -111,12 +118,16 @@ class Reporter {
     virtual bool StopRequested() { return false; }
 
     // Called with an entry's plan just before its folder is renamed (the dry run's too). A log
-    // writes its record here and throws when it cannot: the folder is then left as it is and
-    // the walk stops, so that no folder is renamed without its record.
-    virtual void BeforeRename(std::size_t /*index*/, const EntryReport& /*plan*/) {}
+    // writes its record here and says why when it cannot: the folder is then left as it is and
+    // the walk stops with Stop::RecordFailed, so that no folder is renamed without its record.
+    virtual RecordFailure BeforeRename(std::size_t /*index*/, const EntryReport& /*plan*/) {
+        return std::nullopt;
+    }
 
-    // Told about each entry as it is done.
-    virtual void EntryDone(std::size_t index, std::size_t count, const EntryReport& entry) = 0;
+    // Told about each entry as it is done; a record that cannot be written stops the walk with
+    // Stop::RecordFailed.
+    virtual RecordFailure EntryDone(std::size_t index, std::size_t count,
+                                    const EntryReport& entry) = 0;
 };
 
 // What the walk would do with entry now, without renaming anything: the folder, the target, or

@@ -64,8 +64,8 @@ host::GuardedName GuardChartName(const naming::TBmsScan& chart, const NameTempla
     for (std::string* value : {&text.Artist, &text.Genre, &text.Title, &text.Level}) {
         *value = host::ChartTextToUtf8(*value, chart.encoding);
     }
-    return host::GuardUnicodeFolderName(AsStored(
-        naming::ComposeFolderName(text, nameTemplate.utf8, naming::NameForm::Unicode)));
+    return host::GuardUnicodeFolderName(
+        AsStored(naming::ComposeFolderName(text, nameTemplate.utf8, naming::NameForm::Unicode)));
 }
 
 }  // namespace renaming

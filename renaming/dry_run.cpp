@@ -30,7 +30,7 @@ Native Text(const fs::path& path) {
 // in a key are positions in the path it came from).
 Native Key(const fs::path& path) {
     Native key = Text(path);
-    const std::size_t root = path.root_path().native().size();
+    const std::size_t root = host::RootLength(key);
     while (key.size() > root && key.back() == kSeparator)
         key.pop_back();
     host::FoldCase(key);
@@ -50,7 +50,7 @@ std::optional<fs::path> DryRunFileSystem::RealPath(const fs::path& path) const {
     // The deepest recorded folder on the path decides: the key itself, then the key up to each
     // separator, right to left, roots aside.
     const Native key = Key(path);
-    const std::size_t root = path.root_path().native().size();
+    const std::size_t root = host::RootLength(key);
     for (std::size_t length = key.size(); length > root;) {
         auto found = moved_.find(key.substr(0, length));
         if (found != moved_.end()) {

@@ -216,7 +216,7 @@ std::string_view ReasonText(Reason reason) {
             return "";
         case Reason::NoSuchFile:
             return "no such file";
-        case Reason::IsFolder:
+        case Reason::NotAFile:
             return "not a regular file";
         case Reason::ChartUnreadable:
             return "chart cannot be read";
@@ -244,12 +244,22 @@ std::string_view ReasonText(Reason reason) {
             return "target exists";
         case Reason::SourceMissing:
             return "folder vanished";
-        case Reason::Unsupported:
-            return "file system cannot rename without replacing";
         case Reason::SystemError:
             return "";
     }
     return "";
+}
+
+std::string_view UndoOutcomeText(UndoOutcome outcome) {
+    switch (outcome) {
+        case UndoOutcome::Restored:
+            return "restored";
+        case UndoOutcome::NotRenamed:
+            return "not-renamed";
+        case UndoOutcome::Failed:
+            break;
+    }
+    return "failed";
 }
 
 LogLine EntryLine(std::string_view given, const EntryReport& entry) {

@@ -14,6 +14,13 @@
 
 namespace renaming {
 
+// What an undo did with one rename of the log.
+enum class UndoOutcome {
+    Restored,    // the folder has its old name again
+    NotRenamed,  // the log recorded the rename ahead of it, but it never happened: nothing to do
+    Failed,      // the folder could not be given its old name; nothing was replaced
+};
+
 // One output line: five fields, raw bytes before escaping.
 struct LogLine {
     std::string outcome;
@@ -55,6 +62,13 @@ std::string_view OutcomeText(Outcome outcome);
 // The log's fixed phrase for a reason; empty for Reason::None and Reason::SystemError, whose
 // text is the system's.
 std::string_view ReasonText(Reason reason);
+
+// The undo's word for an outcome: the first field of its line.
+std::string_view UndoOutcomeText(UndoOutcome outcome);
+
+// The undo's reason for UndoOutcome::NotRenamed.
+inline constexpr std::string_view kNotRenamedReason =
+    "the folder has its old name: the rename never happened or was undone";
 
 // The line that records entry; given is the chart as the user gave it.
 LogLine EntryLine(std::string_view given, const EntryReport& entry);

@@ -1,20 +1,17 @@
 #include "renaming/log_recorder.h"
 
-#include <cerrno>
-#include <system_error>
-
 #include "host/native_path.h"
+#include "host/output_file.h"
 #include "renaming/log_format.h"
 
 namespace renaming {
 
 namespace {
 
-// "cannot write the log" with what the system said of the write that failed. A stream keeps no
-// reason: the failed write left it in errno, if anywhere (errno is cleared before each line).
-std::string CannotWrite(int error) {
-    return "cannot write the log" +
-           (error != 0 ? ": " + std::generic_category().message(error) : std::string());
+// "cannot write the log" with what the system said of the write that failed, where out knows.
+std::string CannotWrite(const std::ostream& out) {
+    const std::string error = host::WriteError(out);
+    return "cannot write the log" + (error.empty() ? std::string() : ": " + error);
 }
 
 }  // namespace
@@ -29,21 +26,19 @@ void LogRecorder::Write(std::size_t index, const EntryReport& entry) {
     out_.write(line_.data(), static_cast<std::streamsize>(line_.size()));
 }
 
-void LogRecorder::BeforeRename(std::size_t index, const EntryReport& plan) {
-    errno = 0;
+RecordFailure LogRecorder::BeforeRename(std::size_t index, const EntryReport& plan) {
     Write(index, plan);
     if (writeAhead_) {
         out_.flush();
         if (!out_) {
-            throw RecordError(CannotWrite(errno) + "; " + host::PathBytes(plan.folder) +
-                              " was left as it was");
+            return CannotWrite(out_) + "; " + host::PathBytes(plan.folder) + " was left as it was";
         }
     }
     recordedAhead_ = index;
+    return std::nullopt;
 }
 
-void LogRecorder::EntryDone(std::size_t index, const EntryReport& entry) {
-    errno = 0;
+RecordFailure LogRecorder::EntryDone(std::size_t index, const EntryReport& entry) {
     if (recordedAhead_ != index || entry.outcome != Outcome::Renamed) {
         Write(index, entry);
     }
@@ -51,8 +46,9 @@ void LogRecorder::EntryDone(std::size_t index, const EntryReport& entry) {
         out_.flush();
     }
     if (!out_) {
-        throw RecordError(CannotWrite(errno));
+        return CannotWrite(out_);
     }
+    return std::nullopt;
 }
 
 }  // namespace renaming

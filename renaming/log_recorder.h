@@ -4,19 +4,12 @@
 
 #include <cstddef>
 #include <ostream>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "renaming/batch_rename.h"
 
 namespace renaming {
-
-// A record that could not be written; the folder it was for keeps its name.
-class RecordError : public std::runtime_error {
-  public:
-    using std::runtime_error::runtime_error;
-};
 
 // One line for each entry of a walk. With writeAhead, the line of a rename is written and
 // flushed before the folder is renamed, and a rename that then fails gets a second line that
@@ -28,11 +21,13 @@ class LogRecorder {
     LogRecorder(std::ostream& out, std::vector<std::string> given, bool writeAhead)
         : out_(out), given_(std::move(given)), writeAhead_(writeAhead) {}
 
-    // Throws RecordError, naming the folder left as it was, when the line cannot be written.
-    void BeforeRename(std::size_t index, const EntryReport& plan);
+    // Why the line could not be written, naming the folder left as it was; nullopt when it was.
+    // The reason is what the system said of the failed write when out writes through a
+    // host::OutputFile.
+    RecordFailure BeforeRename(std::size_t index, const EntryReport& plan);
 
-    // Throws RecordError when the line cannot be written.
-    void EntryDone(std::size_t index, const EntryReport& entry);
+    // Why the line could not be written; nullopt when it was.
+    RecordFailure EntryDone(std::size_t index, const EntryReport& entry);
 
   private:
     void Write(std::size_t index, const EntryReport& entry);

@@ -1,8 +1,11 @@
 #include "renaming/undo.h"
 
+#include <memory>
 #include <string_view>
+#include <system_error>
 #include <utility>
 
+#include "host/input_file.h"
 #include "host/native_path.h"
 
 namespace renaming {
@@ -76,13 +79,57 @@ UndoLog ReadUndoLog(std::istream& log, const std::string& logName) {
         }
         // The renames this program makes keep a folder in its parent: anything else in a log
         // was not written by it, and undoing it could move a folder anywhere.
-        if (folder->empty() || target->empty() || !folder->has_parent_path() ||
-            folder->parent_path() != target->parent_path() || *folder == *target) {
+        if (host::HasNoParent(folder->native()) || host::HasNoParent(target->native()) ||
+            host::ParentPathOf(folder->native()) != host::ParentPathOf(target->native()) ||
+            *folder == *target) {
             throw LogError(where + " is no rename within one folder");
         }
         result.renames.push_back({std::move(*line), std::move(*folder), std::move(*target)});
     }
     return result;
+}
+
+UndoLog ReadUndoLogFile(const std::filesystem::path& path) {
+    const std::string name = host::PathBytes(path);
+    std::unique_ptr<host::InputFile> file;
+    try {
+        file = host::InputFile::Open(path);
+    } catch (const std::system_error& error) {
+        throw LogError("cannot read the log " + name + ": " + error.code().message());
+    }
+    std::istream in(file.get());
+    try {
+        return ReadUndoLog(in, name);
+    } catch (const LogError& error) {
+        // A read that failed says why in the file, not in the stream.
+        if (file->error().empty()) {
+            throw;
+        }
+        throw LogError(std::string(error.what()) + ": " + file->error());
+    }
+}
+
+LogLine UndoLine(const UndoResult& result) {
+    LogLine line = result.rename->line;
+    line.outcome = UndoOutcomeText(result.outcome);
+    switch (result.outcome) {
+        case UndoOutcome::Restored:
+            line.reason.clear();
+            break;
+        case UndoOutcome::NotRenamed:
+            // Recorded ahead but never made, or given back by an earlier undo of this log.
+            line.reason = kNotRenamedReason;
+            break;
+        case UndoOutcome::Failed: {
+            const Reason reason = ReasonOf(result.renameResult.error);
+            line.reason = reason == Reason::SystemError ? (result.renameResult.systemMessage.empty()
+                                                               ? std::string("system error")
+                                                               : result.renameResult.systemMessage)
+                                                        : std::string(ReasonText(reason));
+            break;
+        }
+    }
+    return line;
 }
 
 bool UndoReport::HasFailures() const {

@@ -43,11 +43,10 @@ struct UndoLog {
 // Reads a log. logName names it in messages. Throws LogError.
 UndoLog ReadUndoLog(std::istream& log, const std::string& logName);
 
-enum class UndoOutcome {
-    Restored,    // the folder has its old name again
-    NotRenamed,  // the log recorded the rename ahead of it, but it never happened: nothing to do
-    Failed,      // the folder could not be given its old name; nothing was replaced
-};
+// Reads the log file at path, as the command line and the windows take it. Throws LogError
+// saying why, with what the system said, when the file cannot be opened or read, or holds a line
+// this program does not write.
+UndoLog ReadUndoLogFile(const std::filesystem::path& path);
 
 struct UndoResult {
     UndoOutcome outcome = UndoOutcome::Failed;
@@ -61,6 +60,9 @@ struct UndoReport {
     // True when a folder could not be given its old name, or the undo stopped.
     bool HasFailures() const;
 };
+
+// The line that reports result: the rename's own line with the undo's outcome and reason.
+LogLine UndoLine(const UndoResult& result);
 
 // Gives each folder of the log its old name back, newest rename first, never replacing
 // anything. done is told about each result as it happens. stopRequested, asked before each

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <exception>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <utility>
 
 #include "naming/folder_name.h"
@@ -39,11 +41,6 @@ constexpr UINT kWakeMessage = WM_APP + 1;
 constexpr UINT_PTR kProgressDelayTimer = 1;
 constexpr UINT_PTR kProgressUpdateTimer = 2;
 
-// What could not be done, above the reason, in the failure messages.
-constexpr const char* kDropFailed = "ファイルをリストに追加できませんでした";
-constexpr const char* kPreviewFailed = "変更後のフォルダ名を作れませんでした";
-constexpr const char* kStartFailed = "フォルダ名の変更を実行できませんでした";
-
 HWND MakeControl(HWND parent, const wchar_t* className, const std::wstring& text, DWORD style,
                  int id = 0, DWORD exStyle = 0) {
     return CreateWindowExW(exStyle, className, text.c_str(), WS_CHILD | WS_VISIBLE | style, 0, 0, 0,
@@ -51,7 +48,7 @@ HWND MakeControl(HWND parent, const wchar_t* className, const std::wstring& text
                            GetModuleHandleW(nullptr), nullptr);
 }
 
-HWND MakeLabel(HWND parent, const char* utf8) {
+HWND MakeLabel(HWND parent, std::string_view utf8) {
     return MakeControl(parent, L"STATIC", Wide(utf8), SS_LEFT | SS_NOPREFIX);
 }
 
@@ -141,7 +138,8 @@ void MainWindow::CreateParts() {
     templateEdit_ =
         MakeControl(left, L"EDIT", Wide(naming::kDefaultTemplate),
                     WS_TABSTOP | ES_LEFT | ES_AUTOHSCROLL, kTemplateEditId, WS_EX_CLIENTEDGE);
-    versionLabel_ = MakeControl(left, L"STATIC", Wide(text::VersionText()), SS_LEFT | SS_NOPREFIX);
+    versionLabel_ =
+        MakeControl(left, L"STATIC", Wide(window_model::VersionText()), SS_LEFT | SS_NOPREFIX);
     webAddressLabel_ = MakeLabel(left, text::kWebAddress);
     previewHeadingLabel_ = MakeLabel(left, text::kPreviewHeading);
 
@@ -346,10 +344,12 @@ void MainWindow::OnDrop(HDROP drop) {
     }
     DragFinish(drop);
     try {
-        model_.Drop(paths);
+        if (!model_.Drop(paths)) {
+            return;  // work under way: the list stays as it is
+        }
     } catch (const std::exception& error) {
         ShowList();
-        ShowFailure({kDropFailed, error.what()});
+        ShowFailure({std::string(text::kDropFailed), error.what()});
         return;
     }
     ShowList();
@@ -403,7 +403,7 @@ void MainWindow::UpdatePreview() {
         SetWindowTextW(previewLabel_.Window(), L"");
         tool.lpszText = const_cast<wchar_t*>(L"");
         SendMessageW(previewTip_, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
-        ShowFailure({kPreviewFailed, error.what()});
+        ShowFailure({std::string(text::kPreviewFailed), error.what()});
         return;
     }
     if (!preview) {
@@ -438,7 +438,7 @@ void MainWindow::StartBatch() {
             return;
         }
     } catch (const std::exception& error) {
-        ShowFailure({kStartFailed, error.what()});
+        ShowFailure({std::string(text::kStartFailed), error.what()});
         return;
     }
     workKind_ = window_model::WorkKind::Batch;
@@ -451,7 +451,7 @@ void MainWindow::StartUndo() {
             return;
         }
     } catch (const std::exception& error) {
-        ShowFailure({"フォルダ名を元に戻せませんでした", error.what()});
+        ShowFailure({std::string(text::kUndoFailed), error.what()});
         return;
     }
     workKind_ = window_model::WorkKind::Undo;

@@ -1,102 +1,29 @@
 #include "window/chart_list.h"
 
-#include <QCollator>
 #include <QCollatorSortKey>
-#include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QKeyEvent>
 #include <QLocale>
 #include <QMimeData>
 #include <QSignalBlocker>
-#include <QStringView>
 #include <QStyledItemDelegate>
 #include <QUrl>
 #include <algorithm>
-#include <exception>
 #include <numeric>
 #include <string_view>
 #include <utility>
 
-#include "host/cp932.h"
 #include "host/native_path.h"
-#include "window/failure_message.h"
 
 namespace window {
 
 namespace {
 
-// Item data roles: the mark of an entry cut to the path length limit, and the entry's native path.
+// Item data role: the mark of an entry cut to the path length limit.
 constexpr int kCutRole = Qt::UserRole + 1;
-constexpr int kNativeRole = Qt::UserRole + 2;
 
 // Height of a list row in pixels at 96 dpi.
 constexpr int kItemHeight = 12;
-
-// Bytes of one code point in code page 932, with the common cases answered without a lookup.
-int CharBytes(char32_t codePoint) {
-    if (codePoint < 0x80 || (codePoint >= 0xFF61 && codePoint <= 0xFF9F)) {
-        return 1;
-    }
-    return host::Cp932CharWidth(codePoint);
-}
-
-// An entry's native path as item data: its bytes as host::PathBytes gives them. The text shows
-// the path, but only these bytes are sure to name the file when its name is no valid text.
-QVariant NativeData(const std::filesystem::path& path) {
-    return QByteArray::fromStdString(host::PathBytes(path));
-}
-
-std::filesystem::path NativeOf(const QListWidgetItem& item) {
-    const QByteArray bytes = item.data(kNativeRole).toByteArray();
-    // The bytes were written by NativeData and always read back; an empty path names no file.
-    return host::PathFromBytes(
-               std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())))
-        .value_or(std::filesystem::path());
-}
-
-// An entry as the batch takes it.
-renaming::ChartEntry EntryOf(const QListWidgetItem& item) {
-    return {NativeOf(item), item.data(kCutRole).toBool()};
-}
-
-// Local files named by a drop, in native form; other URLs are no files of this machine.
-std::vector<std::filesystem::path> LocalPaths(const QMimeData* mime) {
-    std::vector<std::filesystem::path> paths;
-    if (mime == nullptr || !mime->hasUrls()) {
-        return paths;
-    }
-    const QList<QUrl> urls = mime->urls();
-    paths.reserve(static_cast<std::size_t>(urls.size()));
-    for (const QUrl& url : urls) {
-        if (!url.isLocalFile()) {
-            continue;
-        }
-        std::filesystem::path path = NativePathOfUrl(url);
-        if (!path.empty()) {
-            paths.push_back(std::move(path));
-        }
-    }
-    return paths;
-}
-
-// The drag names at least one local file.
-bool NamesLocalFile(const QMimeData* mime) {
-    if (mime == nullptr || !mime->hasUrls()) {
-        return false;
-    }
-    const QList<QUrl> urls = mime->urls();
-    return std::any_of(urls.begin(), urls.end(), [](const QUrl& url) { return url.isLocalFile(); });
-}
-
-// Copy where the source allows it, so no file manager ever takes a drop here as a move.
-void AcceptAsCopy(QDropEvent* event) {
-    if (event->possibleActions() & Qt::CopyAction) {
-        event->setDropAction(Qt::CopyAction);
-    } else if (event->possibleActions() & Qt::LinkAction) {
-        event->setDropAction(Qt::LinkAction);
-    }
-    event->accept();
-}
 
 // List rows of a fixed height: the list's item height, or the font's line height where a
 // substitute font needs a pixel more, so no descender is cut off. The width hint is minimal so
@@ -113,31 +40,6 @@ class FixedHeightDelegate : public QStyledItemDelegate {
 };
 
 }  // namespace
-
-ListedPath LimitToCp932Bytes(const QString& path, int maxBytes) {
-    // No code point takes more than two bytes, so short paths need no counting.
-    if (path.size() * 2 <= maxBytes) {
-        return {path, false};
-    }
-    int bytes = 0;
-    qsizetype i = 0;
-    while (i < path.size()) {
-        const QChar c = path.at(i);
-        char32_t codePoint = c.unicode();
-        qsizetype units = 1;
-        if (c.isHighSurrogate() && i + 1 < path.size() && path.at(i + 1).isLowSurrogate()) {
-            codePoint = QChar::surrogateToUcs4(c, path.at(i + 1));
-            units = 2;
-        }
-        const int width = CharBytes(codePoint);
-        if (bytes + width > maxBytes) {
-            return {path.left(i), true};
-        }
-        bytes += width;
-        i += units;
-    }
-    return {path, false};
-}
 
 std::vector<std::size_t> SortedOrder(const std::vector<QString>& texts, const QCollator& collator) {
     std::vector<std::size_t> order(texts.size());
@@ -179,6 +81,42 @@ std::filesystem::path NativePathOfUrl(const QUrl& url) {
         std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
 }
 
+std::vector<std::filesystem::path> LocalPaths(const QMimeData* mime) {
+    std::vector<std::filesystem::path> paths;
+    if (mime == nullptr || !mime->hasUrls()) {
+        return paths;
+    }
+    const QList<QUrl> urls = mime->urls();
+    paths.reserve(static_cast<std::size_t>(urls.size()));
+    for (const QUrl& url : urls) {
+        if (!url.isLocalFile()) {
+            continue;
+        }
+        std::filesystem::path path = NativePathOfUrl(url);
+        if (!path.empty()) {
+            paths.push_back(std::move(path));
+        }
+    }
+    return paths;
+}
+
+bool NamesLocalFile(const QMimeData* mime) {
+    if (mime == nullptr || !mime->hasUrls()) {
+        return false;
+    }
+    const QList<QUrl> urls = mime->urls();
+    return std::any_of(urls.begin(), urls.end(), [](const QUrl& url) { return url.isLocalFile(); });
+}
+
+void AcceptAsCopy(QDropEvent* event) {
+    if (event->possibleActions() & Qt::CopyAction) {
+        event->setDropAction(Qt::CopyAction);
+    } else if (event->possibleActions() & Qt::LinkAction) {
+        event->setDropAction(Qt::LinkAction);
+    }
+    event->accept();
+}
+
 QString FromNativePath(const std::filesystem::path& path) {
     return QString::fromStdString(host::PathBytes(path));
 }
@@ -201,96 +139,38 @@ void ChartList::SetSortLocale(const QLocale& locale) {
     collator_.setCaseSensitivity(Qt::CaseInsensitive);
 }
 
-void ChartList::TakeDragEvent(QEvent* event) {
-    if (event->type() == QEvent::DragLeave) {
-        return;
-    }
-    auto* drop = static_cast<QDropEvent*>(event);
-    if (event->type() != QEvent::Drop) {
-        // Enter and move: take the drag when it names at least one local file.
-        if (NamesLocalFile(drop->mimeData())) {
-            AcceptAsCopy(drop);
-        } else {
-            drop->ignore();
+window_model::SortOrder ChartList::Order() {
+    return [this](const std::vector<std::string>& texts) {
+        std::vector<QString> shown;
+        shown.reserve(texts.size());
+        for (const std::string& text : texts) {
+            shown.push_back(QString::fromStdString(text));
         }
-        return;
-    }
-    try {
-        const std::vector<std::filesystem::path> paths = LocalPaths(drop->mimeData());
-        if (paths.empty()) {
-            drop->ignore();
-            return;
-        }
-        AddDroppedPaths(paths);
-        AcceptAsCopy(drop);
-    } catch (const std::exception& error) {
-        drop->ignore();
-        // Told once the drop is over: a message box inside it would keep the file manager that
-        // started the drag waiting until the box is closed.
-        const QString reason = QString::fromUtf8(error.what());
-        QMetaObject::invokeMethod(
-            this,
-            [this, reason] {
-                ShowFailure(window(), QStringLiteral("ファイルをリストに追加できませんでした"),
-                            reason);
-            },
-            Qt::QueuedConnection);
-    }
+        return SortedOrder(shown, collator_);
+    };
 }
 
-void ChartList::AddDroppedPaths(const std::vector<std::filesystem::path>& paths) {
-    const int oldCount = count();
-    const std::size_t total = static_cast<std::size_t>(oldCount) + paths.size();
-    std::vector<QString> texts;
-    std::vector<QVariant> natives;
-    std::vector<char> cut;
-    texts.reserve(total);
-    natives.reserve(total);
-    cut.reserve(total);
-    for (int row = 0; row < oldCount; ++row) {
-        const QListWidgetItem* entry = item(row);
-        texts.push_back(entry->text());
-        natives.push_back(entry->data(kNativeRole));
-        cut.push_back(entry->data(kCutRole).toBool() ? 1 : 0);
+void ChartList::Show(const std::vector<window_model::ListEntry>& entries,
+                     std::optional<std::size_t> selected) {
+    QStringList texts;
+    texts.reserve(static_cast<qsizetype>(entries.size()));
+    for (const window_model::ListEntry& entry : entries) {
+        texts.append(QString::fromStdString(entry.text));
     }
-    for (const std::filesystem::path& path : paths) {
-        ListedPath listed = LimitToCp932Bytes(FromNativePath(path));
-        texts.push_back(std::move(listed.path));
-        natives.push_back(NativeData(path));
-        cut.push_back(listed.cut ? 1 : 0);
-    }
-
-    const QList<QListWidgetItem*> selection = selectedItems();
-    const int selectedRow = selection.isEmpty() ? -1 : row(selection.first());
-
-    const std::vector<std::size_t> order = SortedOrder(texts, collator_);
-    QStringList sorted;
-    sorted.reserve(static_cast<qsizetype>(order.size()));
-    for (std::size_t index : order) {
-        sorted.append(texts[index]);
-    }
-
     // The list is rebuilt in one go; its own signals stay quiet, so no preview is made.
     const QSignalBlocker blocker(this);
     clear();
-    addItems(sorted);
-    for (std::size_t position = 0; position < order.size(); ++position) {
-        const std::size_t index = order[position];
-        QListWidgetItem* entry = item(static_cast<int>(position));
-        entry->setData(kNativeRole, natives[index]);
-        if (cut[index] != 0) {
-            entry->setData(kCutRole, true);
-        }
-        if (static_cast<int>(index) == selectedRow) {
-            setCurrentItem(entry);
-            scrollToItem(entry);
+    addItems(texts);
+    for (std::size_t row = 0; row < entries.size(); ++row) {
+        if (entries[row].chart.cut) {
+            item(static_cast<int>(row))->setData(kCutRole, true);
         }
     }
-}
-
-void ChartList::ClearList() {
-    const QSignalBlocker blocker(this);
-    clear();
+    if (selected && *selected < entries.size()) {
+        QListWidgetItem* entry = item(static_cast<int>(*selected));
+        setCurrentItem(entry);
+        scrollToItem(entry);
+    }
 }
 
 bool ChartList::IsCutEntry(int row) const {
@@ -298,30 +178,12 @@ bool ChartList::IsCutEntry(int row) const {
     return entry != nullptr && entry->data(kCutRole).toBool();
 }
 
-std::optional<renaming::ChartEntry> ChartList::SelectedEntry() const {
+std::optional<std::size_t> ChartList::SelectedRow() const {
     const QList<QListWidgetItem*> selection = selectedItems();
     if (selection.isEmpty()) {
         return std::nullopt;
     }
-    return EntryOf(*selection.first());
-}
-
-std::vector<renaming::ChartEntry> ChartList::Entries() const {
-    std::vector<renaming::ChartEntry> entries;
-    entries.reserve(static_cast<std::size_t>(count()));
-    for (int row = 0; row < count(); ++row) {
-        entries.push_back(EntryOf(*item(row)));
-    }
-    return entries;
-}
-
-QStringList ChartList::Texts() const {
-    QStringList texts;
-    texts.reserve(count());
-    for (int row = 0; row < count(); ++row) {
-        texts.append(item(row)->text());
-    }
-    return texts;
+    return static_cast<std::size_t>(row(selection.first()));
 }
 
 void ChartList::keyPressEvent(QKeyEvent* event) {

@@ -1,38 +1,24 @@
-// The list of dropped charts: how a dropped path becomes an entry (the code page 932 length
-// limit, the native path kept beside the text, the list order), and the list widget that holds
-// the entries and takes the window's drops.
+// The list widget that shows the window model's chart list, the platform's order it is sorted
+// in, and what a drop from a file manager names.
 #pragma once
 
 #include <QCollator>
 #include <QListWidget>
 #include <QString>
-#include <QStringList>
 #include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <vector>
 
-#include "renaming/batch_rename.h"
+#include "window_model/chart_list.h"
 
-class QEvent;
+class QDropEvent;
 class QKeyEvent;
 class QLocale;
+class QMimeData;
 class QUrl;
 
 namespace window {
-
-// The longest path, in code page 932 bytes, that the list keeps.
-inline constexpr int kMaxPathBytes = 254;
-
-// A path as the list holds it; cut is set when it was shortened to the byte limit.
-struct ListedPath {
-    QString path;
-    bool cut = false;
-};
-
-// The path cut to its first maxBytes code page 932 bytes, between whole characters. A character
-// that code page 932 cannot spell counts as two bytes.
-ListedPath LimitToCp932Bytes(const QString& path, int maxBytes = kMaxPathBytes);
 
 // The positions of texts in ascending collator order; equal texts keep their relative order.
 std::vector<std::size_t> SortedOrder(const std::vector<QString>& texts, const QCollator& collator);
@@ -42,11 +28,20 @@ std::vector<std::size_t> SortedOrder(const std::vector<QString>& texts, const QC
 // its file, where QUrl::toLocalFile would have replaced its bytes.
 std::filesystem::path NativePathOfUrl(const QUrl& url);
 
-// A native path as the list shows it.
+// The local files a drag names, in native form; other URLs are no files of this machine.
+std::vector<std::filesystem::path> LocalPaths(const QMimeData* mime);
+
+// True when the drag names at least one local file.
+bool NamesLocalFile(const QMimeData* mime);
+
+// Takes a drag or a drop as a copy where the source allows it, so no file manager ever takes a
+// drop here as a move.
+void AcceptAsCopy(QDropEvent* event);
+
+// A native path as the window shows it.
 QString FromNativePath(const std::filesystem::path& path);
 
-// The list of dropped charts, always in alphabetical order. Each entry shows its path (cut to
-// kMaxPathBytes) and keeps the native path it was dropped as and whether it was cut.
+// The chart list as the model holds it, in the order of the user's locale, ignoring case.
 class ChartList : public QListWidget {
     Q_OBJECT
 
@@ -56,30 +51,19 @@ class ChartList : public QListWidget {
     // The locale whose alphabet orders the list; the user's locale unless set here.
     void SetSortLocale(const QLocale& locale);
 
-    // Handles a drag event aimed at any part of the window: enter and move take a drag that
-    // names at least one local file, a drop adds those files. A drop that cannot be added is
-    // reported in a message box, and the list stays as it was.
-    void TakeDragEvent(QEvent* event);
+    // The order this list sorts texts in, for the model.
+    window_model::SortOrder Order();
 
-    // Adds paths (native form) and puts the whole list in order; the selected entry stays
-    // selected and no preview is asked for. Throws when the paths cannot be listed (no code page
-    // 932 conversion, no memory); up to the rebuild of the list, the list is then as it was.
-    void AddDroppedPaths(const std::vector<std::filesystem::path>& paths);
-
-    // Empties the list. The preview keeps what it showed.
-    void ClearList();
+    // Shows entries with selected as the selection; its own signals stay quiet, so no preview
+    // is asked for.
+    void Show(const std::vector<window_model::ListEntry>& entries,
+              std::optional<std::size_t> selected);
 
     // The entry at row was cut to the path length limit when it was dropped.
     bool IsCutEntry(int row) const;
 
-    // The selected entry as the batch takes it; nullopt when nothing is selected.
-    std::optional<renaming::ChartEntry> SelectedEntry() const;
-
-    // Every entry as the batch takes it, in list order.
-    std::vector<renaming::ChartEntry> Entries() const;
-
-    // Every entry's text, in list order.
-    QStringList Texts() const;
+    // The selected row; nullopt when nothing is selected.
+    std::optional<std::size_t> SelectedRow() const;
 
   protected:
     void keyPressEvent(QKeyEvent* event) override;

@@ -1,14 +1,8 @@
-// The message shown when the batch rename is done, and the one shown when its undo is done: their
-// texts, and the dialog that shows them.
+// The dialog that shows the message of a batch rename that is done, or of its undo.
 #pragma once
 
 #include <QDialog>
 #include <QString>
-#include <QStringList>
-#include <string>
-
-#include "renaming/batch_rename.h"
-#include "renaming/undo.h"
 
 class QKeyEvent;
 class QLabel;
@@ -16,22 +10,6 @@ class QPushButton;
 class QShowEvent;
 
 namespace window {
-
-// The line that ends every batch rename.
-QString CompletionLine();
-
-// Why an entry was not renamed, in the window's language.
-QString ReasonText(renaming::Reason reason, const std::string& systemMessage = {});
-
-// The completion message for report; listed holds the list's entries in list order, so a failed
-// entry is named as the user sees it. logFailed tells that the log could not be made or written,
-// which is what stopped the walk.
-QString CompletionText(const renaming::BatchReport& report, const QStringList& listed,
-                       bool logFailed = false);
-
-// The message for an undo: how many folders got their old names back, how many could not, and
-// the first of those with the reason.
-QString UndoText(const renaming::UndoReport& report);
 
 // The completion message: the text, wrapped at half the screen's width, above a row of buttons
 // that holds OK, the default button, which Enter and Escape press, and where asked for

@@ -2,6 +2,9 @@
 #include <QApplication>
 #include <QCommandLineParser>
 
+#include "bfr_version.h"
+#include "host/file_system.h"
+#include "host/state_folder.h"
 #include "window/main_window.h"
 
 int main(int argc, char* argv[]) {
@@ -16,7 +19,7 @@ int main(int argc, char* argv[]) {
     parser.addHelpOption();
     parser.addVersionOption();
     parser.process(application);
-    window::MainWindow mainWindow;
+    window::MainWindow mainWindow(host::SystemFileSystem(), &host::StateFolder);
     mainWindow.show();
     return QApplication::exec();
 }

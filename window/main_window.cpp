@@ -2,40 +2,23 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDateTime>
 #include <QDropEvent>
-#include <QElapsedTimer>
 #include <QFont>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProgressBar>
-#include <QProgressDialog>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QShowEvent>
-#include <QStringList>
-#include <QTimer>
-#include <algorithm>
-#include <climits>
-#include <cstddef>
-#include <istream>
+#include <exception>
 #include <optional>
-#include <stdexcept>
-#include <string>
-#include <system_error>
 #include <utility>
 
-#include "host/file_system.h"
-#include "host/input_file.h"
-#include "host/native_path.h"
 #include "naming/folder_name.h"
-#include "renaming/undo.h"
-#include "window/batch_log.h"
+#include "window/batch_runner.h"
 #include "window/bevel_label.h"
 #include "window/chart_list.h"
-#include "window/completion_message.h"
 #include "window/failure_message.h"
 
 namespace window {
@@ -54,14 +37,8 @@ constexpr int kButtonPanelWidth = 153;
 constexpr int kLineHeight = 12;
 constexpr int kFontPixels = 12;
 
-const QString& WindowTitle() {
-    static const QString title = QStringLiteral("ZEM'S BMSフォルダ名変更ユーティリティ");
-    return title;
-}
-
-const QString& ReadFailureTitle() {
-    static const QString title = QStringLiteral("変換エラー");
-    return title;
+QString Text(std::string_view utf8) {
+    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
 }
 
 // The window's font. It does not exist outside Windows: map it to the Japanese UI fonts that
@@ -85,19 +62,8 @@ QFont WindowFont() {
     return font;
 }
 
-// True when the preview of plan marks the window title: the chart could not be read, is no file
-// or names no file, holds no chart header, or its path was cut short (so it names something other
-// than what was dropped).
-bool IsReadFailure(const renaming::EntryReport& plan) {
-    return plan.outcome == renaming::Outcome::ReadFailure ||
-           plan.outcome == renaming::Outcome::Skipped ||
-           (plan.outcome == renaming::Outcome::Refused &&
-            (plan.reason == renaming::Reason::PathCut ||
-             plan.reason == renaming::Reason::NoChartHeader));
-}
-
-QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text) {
-    auto* label = new QLabel(text, parent);
+QLabel* MakeLabel(QWidget* parent, const char* name, std::string_view text) {
+    auto* label = new QLabel(Text(text), parent);
     label->setObjectName(QLatin1String(name));
     label->setTextFormat(Qt::PlainText);
     return label;
@@ -110,62 +76,40 @@ void PlaceLabel(QLabel* label, int x, int y, int width, int height) {
     label->setGeometry(x, y, qMax(width, hint.width()), qMax(height, hint.height()));
 }
 
-QPushButton* MakeButton(QWidget* parent, const char* name, const QString& text) {
-    auto* button = new QPushButton(text, parent);
+QPushButton* MakeButton(QWidget* parent, const char* name, std::string_view text) {
+    auto* button = new QPushButton(Text(text), parent);
     button->setObjectName(QLatin1String(name));
     // Enter is handled by the window (HandleKeyPress), not by the focused button itself.
     button->setAutoDefault(false);
     return button;
 }
 
-// Runs longer than this before their progress shows, in milliseconds.
-constexpr int kProgressDelay = 500;
-// The least time between two updates of the progress, in milliseconds.
-constexpr qint64 kProgressInterval = 40;
-
-// The time a batch starts, as its log is named: "2026-12-11_17-05-03".
-std::string LogStamp() {
-    return QDateTime::currentDateTime()
-        .toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss"))
-        .toStdString();
-}
-
 }  // namespace
 
-// What a batch run gives back to the window.
-struct BatchRun {
-    QStringList listed;  // the list's texts when the batch started
-    renaming::BatchReport report;
-    std::filesystem::path log;  // empty when no log was kept
-    bool logFailed = false;
-    int renamed = 0;
-};
-
-// What an undo gives back to the window.
-struct UndoRun {
-    renaming::UndoLog log;  // the results point into it
-    renaming::UndoReport report;
-};
-
-MainWindow::MainWindow(QWidget* parent)
+MainWindow::MainWindow(host::FileSystem& fileSystem, window_model::LogFolder logFolder,
+                       QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                           Qt::WindowCloseButtonHint) {
     CreateWidgets();
+    model_ = std::make_unique<window_model::WindowModel>(fileSystem, std::move(logFolder),
+                                                         chartList->Order());
+    runner_ = new BatchRunner(*model_, this);
+    connect(runner_, &BatchRunner::workStarted, this, &MainWindow::WorkStarted);
+    connect(runner_, &BatchRunner::workEnded, this, &MainWindow::WorkEnded);
+    connect(runner_, &BatchRunner::chartUnreadable, this, &MainWindow::SetReadFailureTitle);
+    ConnectWidgets();
     AcceptFileDrops();
-    progressTimer_ = new QTimer(this);
-    progressTimer_->setObjectName(QStringLiteral("progressTimer"));
-    progressTimer_->setSingleShot(true);
-    connect(progressTimer_, &QTimer::timeout, this, &MainWindow::ShowProgress);
 }
 
 MainWindow::~MainWindow() {
-    StopWorkAndWait();
+    // The work is stopped and waited for while the runner it reports to still exists.
+    model_.reset();
 }
 
 void MainWindow::CreateWidgets() {
     setObjectName(QStringLiteral("mainWindow"));
-    setWindowTitle(WindowTitle());
+    setWindowTitle(Text(window_model::text::kWindowTitle));
     setFont(WindowFont());
     resize(kClientWidth, kClientHeight);
 
@@ -179,22 +123,22 @@ void MainWindow::CreateWidgets() {
 
     // The left panel: the legend of the template's digits, the template box, the version and the
     // web address at fixed points, and the preview heading at the panel's foot.
-    headingLabel = MakeLabel(leftPanel, "headingLabel", QStringLiteral("フォルダ名の付け方"));
+    headingLabel = MakeLabel(leftPanel, "headingLabel", window_model::text::kHeading);
     legendArtistLabel =
-        MakeLabel(leftPanel, "legendArtistLabel", QStringLiteral("1:アーティスト名"));
-    legendGenreLabel = MakeLabel(leftPanel, "legendGenreLabel", QStringLiteral("2:ジャンル"));
-    legendTitleLabel = MakeLabel(leftPanel, "legendTitleLabel", QStringLiteral("3:曲名"));
-    legendLevelLabel = MakeLabel(leftPanel, "legendLevelLabel", QStringLiteral("4:難易度（数字）"));
-    legendStarsLabel = MakeLabel(leftPanel, "legendStarsLabel", QStringLiteral("5:難易度（★）"));
-    formatLabel = MakeLabel(leftPanel, "formatLabel", QStringLiteral("書式"));
+        MakeLabel(leftPanel, "legendArtistLabel", window_model::text::kLegendArtist);
+    legendGenreLabel = MakeLabel(leftPanel, "legendGenreLabel", window_model::text::kLegendGenre);
+    legendTitleLabel = MakeLabel(leftPanel, "legendTitleLabel", window_model::text::kLegendTitle);
+    legendLevelLabel = MakeLabel(leftPanel, "legendLevelLabel", window_model::text::kLegendLevel);
+    legendStarsLabel = MakeLabel(leftPanel, "legendStarsLabel", window_model::text::kLegendStars);
+    formatLabel = MakeLabel(leftPanel, "formatLabel", window_model::text::kFormat);
     templateEdit = new QLineEdit(leftPanel);
     templateEdit->setObjectName(QStringLiteral("templateEdit"));
     templateEdit->setText(QString::fromUtf8(
         naming::kDefaultTemplate.data(), static_cast<qsizetype>(naming::kDefaultTemplate.size())));
     previewHeadingLabel =
-        MakeLabel(leftPanel, "previewHeadingLabel", QStringLiteral("変更後イメージ"));
-    versionLabel = MakeLabel(leftPanel, "versionLabel", QStringLiteral("BFR version " BFR_VERSION));
-    webAddressLabel = MakeLabel(leftPanel, "webAddressLabel", QStringLiteral("bfr.example.org"));
+        MakeLabel(leftPanel, "previewHeadingLabel", window_model::text::kPreviewHeading);
+    versionLabel = MakeLabel(leftPanel, "versionLabel", window_model::VersionText());
+    webAddressLabel = MakeLabel(leftPanel, "webAddressLabel", window_model::text::kWebAddress);
 
     // Fixed points rather than a layout: the gaps between them are uneven, and no box layout
     // gives these exact places.
@@ -214,9 +158,9 @@ void MainWindow::CreateWidgets() {
     buttonPanel->setObjectName(QStringLiteral("buttonPanel"));
     previewLabel = new BevelLabel(bottomBar);
     previewLabel->setObjectName(QStringLiteral("previewLabel"));
-    startButton = MakeButton(buttonPanel, "startButton", QStringLiteral("変更開始"));
+    startButton = MakeButton(buttonPanel, "startButton", window_model::text::kStart);
     startButton->setDefault(true);
-    clearButton = MakeButton(buttonPanel, "clearButton", QStringLiteral("リストクリア"));
+    clearButton = MakeButton(buttonPanel, "clearButton", window_model::text::kClear);
     // Fixed points rather than a layout: a narrow window cuts the panel off at the left, and the
     // buttons must stay where they are inside it.
     clearButton->setGeometry(4, 0, 73, 25);
@@ -235,15 +179,16 @@ void MainWindow::CreateWidgets() {
     setTabOrder(startButton, clearButton);
 
     ArrangeWidgets();
+    templateEdit->selectAll();
+    templateEdit->setFocus();
+}
 
+void MainWindow::ConnectWidgets() {
     connect(chartList, &ChartList::itemSelectionChanged, this, &MainWindow::UpdatePreview);
     // Connected after the default template is in place: setting it up is no edit.
     connect(templateEdit, &QLineEdit::textChanged, this, &MainWindow::UpdatePreview);
-    connect(startButton, &QPushButton::clicked, this, &MainWindow::StartRename);
-    connect(clearButton, &QPushButton::clicked, chartList, &ChartList::ClearList);
-
-    templateEdit->selectAll();
-    templateEdit->setFocus();
+    connect(startButton, &QPushButton::clicked, runner_, &BatchRunner::StartBatch);
+    connect(clearButton, &QPushButton::clicked, this, &MainWindow::ClearList);
 }
 
 void MainWindow::ArrangeWidgets() {
@@ -302,7 +247,7 @@ void MainWindow::showEvent(QShowEvent* event) {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-    if (worker_ != nullptr) {
+    if (model_->Busy()) {
         event->ignore();
         return;
     }
@@ -315,14 +260,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::DragMove:
         case QEvent::DragLeave:
         case QEvent::Drop:
-            // While a batch or an undo runs the list stays as it is: no drop is taken.
-            if (worker_ != nullptr) {
-                if (event->type() != QEvent::DragLeave) {
-                    static_cast<QDropEvent*>(event)->ignore();
-                }
-                return true;
-            }
-            chartList->TakeDragEvent(event);
+            TakeDragEvent(event);
             return true;
         case QEvent::KeyPress:
             return HandleKeyPress(watched, event);
@@ -356,267 +294,96 @@ bool MainWindow::HandleKeyPress(QObject* watched, QEvent* event) {
     return true;
 }
 
-void MainWindow::UpdatePreview() {
-    const std::optional<renaming::ChartEntry> entry = chartList->SelectedEntry();
-    if (!entry) {
+void MainWindow::TakeDragEvent(QEvent* event) {
+    if (event->type() == QEvent::DragLeave) {
         return;
     }
-    renaming::EntryReport plan;
+    auto* drop = static_cast<QDropEvent*>(event);
+    // While a batch or an undo runs the list stays as it is: no drop is taken.
+    if (model_->Busy()) {
+        drop->ignore();
+        return;
+    }
+    if (event->type() != QEvent::Drop) {
+        // Enter and move: take the drag when it names at least one local file.
+        if (NamesLocalFile(drop->mimeData())) {
+            AcceptAsCopy(drop);
+        } else {
+            drop->ignore();
+        }
+        return;
+    }
+    const std::vector<std::filesystem::path> paths = LocalPaths(drop->mimeData());
+    if (paths.empty()) {
+        drop->ignore();
+        return;
+    }
     try {
-        plan = PlanFor(*entry, templateEdit->text());
+        AddPaths(paths);
+        AcceptAsCopy(drop);
+    } catch (const std::exception& error) {
+        drop->ignore();
+        // Told once the drop is over: a message box inside it would keep the file manager that
+        // started the drag waiting until the box is closed.
+        const QString reason = QString::fromUtf8(error.what());
+        QMetaObject::invokeMethod(
+            this,
+            [this, reason] { ShowFailure(this, Text(window_model::text::kDropFailed), reason); },
+            Qt::QueuedConnection);
+    }
+}
+
+void MainWindow::AddPaths(const std::vector<std::filesystem::path>& paths) {
+    if (model_->Drop(paths)) {
+        chartList->Show(model_->List().Entries(), model_->List().Selected());
+    }
+}
+
+void MainWindow::ClearList() {
+    model_->Clear();
+    chartList->Show(model_->List().Entries(), model_->List().Selected());
+}
+
+void MainWindow::UpdatePreview() {
+    model_->Select(chartList->SelectedRow());
+    model_->SetTemplate(templateEdit->text().toStdString());
+    std::optional<window_model::Preview> preview;
+    try {
+        preview = model_->PreviewSelected();
     } catch (const std::exception& error) {
         previewLabel->clear();
         previewLabel->setToolTip(QString());
-        ShowFailure(this, QStringLiteral("変更後のフォルダ名を作れませんでした"),
+        ShowFailure(this, Text(window_model::text::kPreviewFailed),
                     QString::fromUtf8(error.what()));
         return;
     }
-    previewLabel->setToolTip(QString());
-    if (!plan.target.empty()) {
-        // Renamed, unchanged, or a name another folder already has: the name is shown all the
-        // same, as the folder would be named.
-        previewLabel->setText(QString::fromStdString(host::PathBytes(plan.target.filename())));
+    if (!preview) {
         return;
     }
-    previewLabel->clear();
-    if (IsReadFailure(plan)) {
+    previewLabel->setText(QString::fromStdString(preview->name));
+    previewLabel->setToolTip(QString::fromStdString(preview->refusal));
+    if (preview->readFailure) {
         SetReadFailureTitle();
-    } else if (plan.outcome == renaming::Outcome::Refused) {
-        // A name the batch would refuse is never shown; the reason is, on the empty preview.
-        previewLabel->setToolTip(ReasonText(plan.reason, plan.systemMessage));
     }
 }
 
-void MainWindow::StartRename() {
-    if (worker_ != nullptr) {
-        return;
-    }
-    auto run = std::make_shared<BatchRun>();
-    try {
-        run->listed = chartList->Texts();
-        std::vector<renaming::ChartEntry> entries = chartList->Entries();
-        const qint64 total = static_cast<qint64>(entries.size());
-        auto work = [this, run, entries = std::move(entries), nameTemplate = templateEdit->text(),
-                     stamp = LogStamp()](WorkerThread& thread) {
-            BatchLog log(stamp);
-            BatchReporter reporter(log, thread);
-            try {
-                run->report = RenameChartFolders(entries, nameTemplate, reporter);
-            } catch (...) {
-                // Whatever was recorded stays: it may hold renames that happened.
-                log.Finish(true);
-                run->log = log.Path();
-                throw;
-            }
-            // The walk's own count of the folders it renamed.
-            run->renamed = static_cast<int>(run->report.renamed);
-            log.Finish(run->renamed > 0);
-            run->log = log.Path();
-            run->logFailed = log.Failed();
-        };
-        batchRun_ = run;
-        StartWork(std::move(work), &MainWindow::FinishRename,
-                  QStringLiteral("フォルダ名を変更しています（%1 / %2）"), total, true);
-    } catch (const std::exception& error) {
-        batchRun_.reset();
-        ShowFailure(this, QStringLiteral("フォルダ名の変更を実行できませんでした"),
-                    QString::fromUtf8(error.what()));
-    }
-}
-
-void MainWindow::FinishRename() {
-    const std::unique_ptr<WorkerThread> worker = EndWork();
-    const std::shared_ptr<BatchRun> run = std::move(batchRun_);
-    if (worker == nullptr || run == nullptr) {
-        return;
-    }
-    if (worker->Error()) {
-        ShowFailure(this, QStringLiteral("フォルダ名の変更を実行できませんでした"),
-                    QString::fromStdString(*worker->Error()));
-        return;
-    }
-    const bool offerUndo = run->renamed > 0 && !run->log.empty();
-    CompletionMessage message(CompletionText(run->report, run->listed, run->logFailed), this,
-                              offerUndo);
-    if (message.exec() == CompletionMessage::kUndo && offerUndo) {
-        StartUndo(run->log);
-    }
-}
-
-void MainWindow::StartUndo(const std::filesystem::path& log) {
-    auto run = std::make_shared<UndoRun>();
-    auto work = [run, log](WorkerThread& thread) {
-        const std::string name = host::PathBytes(log);
-        std::unique_ptr<host::InputFile> file;
-        try {
-            file = host::InputFile::Open(log);
-        } catch (const std::system_error& error) {
-            throw std::runtime_error("cannot read the log " + name + ": " + error.code().message());
-        }
-        std::istream in(file.get());
-        run->log = renaming::ReadUndoLog(in, name);
-        const std::size_t total = run->log.renames.size();
-        std::size_t done = 0;
-        run->report =
-            renaming::UndoRenames(run->log, host::SystemFileSystem(),
-                                  [&thread, &done, total](const renaming::UndoResult& /*result*/) {
-                                      thread.Advance(++done, total);
-                                  });
-    };
-    try {
-        undoRun_ = run;
-        StartWork(std::move(work), &MainWindow::FinishUndo,
-                  QStringLiteral("フォルダ名を元に戻しています（%1 / %2）"), 0, false);
-    } catch (const std::exception& error) {
-        undoRun_.reset();
-        ShowFailure(this, QStringLiteral("フォルダ名を元に戻せませんでした"),
-                    QString::fromUtf8(error.what()));
-    }
-}
-
-void MainWindow::FinishUndo() {
-    const std::unique_ptr<WorkerThread> worker = EndWork();
-    const std::shared_ptr<UndoRun> run = std::move(undoRun_);
-    if (worker == nullptr || run == nullptr) {
-        return;
-    }
-    if (worker->Error()) {
-        ShowFailure(this, QStringLiteral("フォルダ名を元に戻せませんでした"),
-                    QString::fromStdString(*worker->Error()));
-        return;
-    }
-    CompletionMessage message(UndoText(run->report), this);
-    message.setObjectName(QStringLiteral("undoMessage"));
-    message.exec();
-}
-
-void MainWindow::StartWork(WorkerThread::Work work, void (MainWindow::*finish)(),
-                           const QString& label, qint64 total, bool cancellable) {
-    auto worker = std::make_unique<WorkerThread>(std::move(work), this);
-    worker->setObjectName(QStringLiteral("workerThread"));
-    connect(worker.get(), &WorkerThread::Progressed, this, &MainWindow::ShowProgress);
-    connect(worker.get(), &WorkerThread::ChartUnreadable, this, &MainWindow::SetReadFailureTitle);
-    connect(worker.get(), &QThread::finished, this, finish);
-
-    // Shown only when the work lasts; window modal, so the window waits behind it.
-    progressLabel_ = label;
-    progressShown_.invalidate();
-    progressDialog = new QProgressDialog(this);
-    progressDialog->setObjectName(QStringLiteral("progressDialog"));
-    progressDialog->setWindowTitle(QStringLiteral("BMS Folder Renamer"));
-    progressDialog->setWindowModality(Qt::WindowModal);
-    progressDialog->setAutoClose(false);
-    progressDialog->setAutoReset(false);
-    auto* text = new QLabel(progressDialog);
-    text->setObjectName(QStringLiteral("progressText"));
-    text->setTextFormat(Qt::PlainText);
-    progressDialog->setLabel(text);
-    progressBar = new QProgressBar(progressDialog);
-    progressBar->setObjectName(QStringLiteral("progressBar"));
-    progressDialog->setBar(progressBar);
-    if (cancellable) {
-        auto* cancel = new QPushButton(QStringLiteral("キャンセル"), progressDialog);
-        cancel->setObjectName(QStringLiteral("cancelButton"));
-        progressDialog->setCancelButton(cancel);
-        connect(progressDialog, &QProgressDialog::canceled, this, &MainWindow::CancelWork);
-    } else {
-        progressDialog->setCancelButton(nullptr);
-    }
-    progressDialog->setRange(0, static_cast<int>(std::clamp<qint64>(total, 0, INT_MAX)));
-    progressDialog->setLabelText(label.arg(0).arg(total));
-    progressDialog->setMinimumDuration(kProgressDelay);
-    // Starts the dialog's clock: it shows once the delay is over. Later progress goes to the bar.
-    progressDialog->setValue(0);
-
-    // The buttons wait; the focus comes back where it was once the work is done.
+void MainWindow::WorkStarted() {
     focusBeforeWork_ = QApplication::focusWidget();
     startButton->setEnabled(false);
     clearButton->setEnabled(false);
-    worker_ = worker.release();
-    worker_->start();
 }
 
-std::unique_ptr<WorkerThread> MainWindow::EndWork() {
-    std::unique_ptr<WorkerThread> worker(worker_);
-    worker_ = nullptr;
-    if (worker != nullptr) {
-        worker->wait();
-    }
-    progressTimer_->stop();
-    if (progressDialog != nullptr) {
-        // Deleted later: this may run inside one of the dialog's own signals.
-        progressDialog->disconnect(this);
-        // cancel() also stops the dialog's own timer, which would otherwise show it once the
-        // delay is over, over the completion message of a batch done sooner (the dialog is
-        // only deleted once that message is closed). Its signal no longer reaches the window.
-        progressDialog->cancel();
-        progressDialog->hide();
-        progressDialog->deleteLater();
-        progressDialog = nullptr;
-        progressBar = nullptr;
-    }
+void MainWindow::WorkEnded() {
     startButton->setEnabled(true);
     clearButton->setEnabled(true);
     if (focusBeforeWork_ != nullptr && focusBeforeWork_->isEnabled()) {
         focusBeforeWork_->setFocus();
     }
     focusBeforeWork_ = nullptr;
-    return worker;
-}
-
-void MainWindow::ShowProgress() {
-    if (worker_ == nullptr || progressDialog == nullptr || progressDialog->wasCanceled()) {
-        return;
-    }
-    // At most one update per interval: a fast walk would otherwise spend a core on laying out
-    // the label. The figures are taken when the update is made, so they are never stale.
-    if (progressShown_.isValid() && progressShown_.elapsed() < kProgressInterval) {
-        if (!progressTimer_->isActive()) {
-            progressTimer_->start(static_cast<int>(kProgressInterval - progressShown_.elapsed()));
-        }
-        return;
-    }
-    progressShown_.start();
-    const auto [done, total] = worker_->TakeProgress();
-    // The bar and the label are set directly: the dialog's own setValue lets events in while a
-    // modal dialog shows, and the next progress could then arrive inside it, over and over.
-    progressDialog->setLabelText(progressLabel_.arg(done).arg(total));
-    progressBar->setMaximum(static_cast<int>(std::min<std::size_t>(total, INT_MAX)));
-    progressBar->setValue(static_cast<int>(std::min<std::size_t>(done, INT_MAX)));
-}
-
-void MainWindow::CancelWork() {
-    if (worker_ != nullptr) {
-        worker_->RequestStop();
-    }
-    // The entry under way is finished first, which on a slow disk can be seen.
-    if (progressDialog != nullptr) {
-        progressDialog->setLabelText(QStringLiteral("中止しています…"));
-    }
-}
-
-void MainWindow::StopWorkAndWait() {
-    if (worker_ != nullptr) {
-        worker_->RequestStop();
-        worker_->wait();
-    }
-}
-
-renaming::EntryReport MainWindow::PlanFor(const renaming::ChartEntry& entry,
-                                          const QString& nameTemplate) const {
-    return renaming::PlanEntry(entry, renaming::MakeNameTemplate(nameTemplate.toStdString()),
-                               host::SystemFileSystem());
-}
-
-renaming::BatchReport MainWindow::RenameChartFolders(
-    const std::vector<renaming::ChartEntry>& charts, const QString& nameTemplate,
-    renaming::Reporter& reporter) const {
-    return renaming::RenameFolders(charts, renaming::MakeNameTemplate(nameTemplate.toStdString()),
-                                   host::SystemFileSystem(), &reporter);
 }
 
 void MainWindow::SetReadFailureTitle() {
-    setWindowTitle(ReadFailureTitle());
+    setWindowTitle(Text(window_model::text::kReadFailureTitle));
 }
 
 }  // namespace window

@@ -1,45 +1,44 @@
 // The program's only window: the list of dropped charts, the naming template, the preview of the
-// selected chart's folder name, and the buttons that clear the list and start the batch rename,
-// which runs off the GUI thread, logs itself in the state folder and can be undone at once.
+// selected chart's folder name, and the buttons that clear the list and start the batch rename.
+// It draws and routes events; the window model decides what each of them does.
 #pragma once
 
-#include <QElapsedTimer>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
-#include <exception>
 #include <filesystem>
 #include <memory>
 #include <vector>
 
-#include "renaming/batch_rename.h"
-#include "window/worker_thread.h"
+#include "host/file_system.h"
+#include "window_model/window_model.h"
 
 class QCloseEvent;
 class QEvent;
 class QLabel;
 class QLineEdit;
-class QProgressBar;
-class QProgressDialog;
 class QPushButton;
 class QResizeEvent;
 class QShowEvent;
-class QTimer;
 
 namespace window {
 
+class BatchRunner;
 class BevelLabel;
 class ChartList;
-struct BatchRun;
-struct UndoRun;
 
 class MainWindow : public QWidget {
     Q_OBJECT
 
   public:
-    explicit MainWindow(QWidget* parent = nullptr);
-    // Stops a batch or an undo under way between two entries, and waits for it.
+    // Renames go to fileSystem, batch logs to the folder logFolder gives.
+    MainWindow(host::FileSystem& fileSystem, window_model::LogFolder logFolder,
+               QWidget* parent = nullptr);
+    // Stops a batch under way between two entries, and waits for it.
     ~MainWindow() override;
+
+    // Lists paths as if they were dropped (the program's own command line).
+    void AddPaths(const std::vector<std::filesystem::path>& paths);
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -48,55 +47,32 @@ class MainWindow : public QWidget {
     // The window stays open while a batch or an undo runs: it is stopped with its own Cancel.
     void closeEvent(QCloseEvent* event) override;
 
-    // What the batch would do with entry under nameTemplate now, as the preview shows it: the
-    // batch's own plan, so the preview never shows a name the batch would refuse. Throws when no
-    // plan can be made at all (the template cannot be converted). Virtual so the tests can make
-    // it fail.
-    virtual renaming::EntryReport PlanFor(const renaming::ChartEntry& entry,
-                                          const QString& nameTemplate) const;
-    // The batch rename of charts' folders after nameTemplate, telling reporter about each entry.
-    // Runs on a worker thread, so it touches no widget. Throws when the batch cannot run.
-    // Virtual so the tests can make it fail or slow it down.
-    virtual renaming::BatchReport RenameChartFolders(
-        const std::vector<renaming::ChartEntry>& charts, const QString& nameTemplate,
-        renaming::Reporter& reporter) const;
-
-    // Asks a batch or an undo under way to stop between two entries and waits for it. A window
-    // that overrides RenameChartFolders calls it in its destructor, before its override is gone.
-    void StopWorkAndWait();
-
   private:
     // Makes the widgets with their texts, fixed places, focus order and signals.
     void CreateWidgets();
+    // Routes the widgets' signals to the model and the runner.
+    void ConnectWidgets();
     // Fits the parts that follow the window's size (the list, the bottom bar, the left panel's
     // height and the preview heading at its foot) to the window's size.
     void ArrangeWidgets();
     // Registers the window and every child as a target for files dragged from a file manager.
     void AcceptFileDrops();
+    // A drag aimed at any part of the window: enter and move take a drag that names a local
+    // file, a drop lists those files.
+    void TakeDragEvent(QEvent* event);
     // Enter and Escape in the focusable widgets; true when the key is taken here.
     bool HandleKeyPress(QObject* watched, QEvent* event);
 
     // Shows the folder name that the template gives the selected entry.
     void UpdatePreview();
-    // Starts the rename of the folders of all listed charts off the GUI thread.
-    void StartRename();
-    // Once the batch is done: shows the completion message, and undoes the batch when asked.
-    void FinishRename();
-    // Starts giving the folders renamed in the log their old names back, off the GUI thread.
-    void StartUndo(const std::filesystem::path& log);
-    // Once the undo is done: shows what was given back and what could not be.
-    void FinishUndo();
-
-    // Runs work on a worker thread, the start button and the drops waiting meanwhile; the
-    // progress, in label ("%1 / %2"), shows when the work lasts. finish is called when it ends.
-    void StartWork(WorkerThread::Work work, void (MainWindow::*finish)(), const QString& label,
-                   qint64 total, bool cancellable);
-    // The work that has ended, taken over from the window, whose buttons and drops work again.
-    std::unique_ptr<WorkerThread> EndWork();
-    void ShowProgress();
-    void CancelWork();
-
+    void ClearList();
+    // The buttons wait while work runs; the focus comes back where it was once it is done.
+    void WorkStarted();
+    void WorkEnded();
     void SetReadFailureTitle();
+
+    std::unique_ptr<window_model::WindowModel> model_;
+    BatchRunner* runner_ = nullptr;
 
     // The widgets, named as their object names, by which the tests find them.
     QWidget* leftPanel = nullptr;
@@ -117,19 +93,8 @@ class MainWindow : public QWidget {
     QWidget* buttonPanel = nullptr;
     QPushButton* clearButton = nullptr;
     QPushButton* startButton = nullptr;
-    // Shown while a batch or an undo lasts; a child of the window only while the work runs.
-    QProgressDialog* progressDialog = nullptr;
-    QProgressBar* progressBar = nullptr;
 
     bool shownOnce_ = false;
-    // The work under way (nullptr when none) and what it gives back.
-    WorkerThread* worker_ = nullptr;
-    QString progressLabel_;
-    // When the progress was last shown, and the timer that shows it once more after a pause.
-    QElapsedTimer progressShown_;
-    QTimer* progressTimer_ = nullptr;
-    std::shared_ptr<BatchRun> batchRun_;
-    std::shared_ptr<UndoRun> undoRun_;
     // The widget that had the focus when the work started, to have it again after.
     QPointer<QWidget> focusBeforeWork_;
 };

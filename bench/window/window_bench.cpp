@@ -29,6 +29,8 @@
 #include <vector>
 
 #include "host/cp932.h"
+#include "host/file_system.h"
+#include "host/state_folder.h"
 #include "window/chart_list.h"
 #include "window/main_window.h"
 
@@ -69,7 +71,7 @@ void DropOn(QWidget* target, const QMimeData& mime) {
 
 // A drop of range(0) paths on an empty list, until the list is laid out for showing.
 void BM_DropPaths(benchmark::State& state) {
-    window::MainWindow form;
+    window::MainWindow form(host::SystemFileSystem(), &host::StateFolder);
     List(form)->SetSortLocale(QLocale(QLocale::English, QLocale::UnitedStates));
     form.show();
     QApplication::processEvents();
@@ -82,7 +84,7 @@ void BM_DropPaths(benchmark::State& state) {
         if (List(form)->count() != state.range(0)) {
             state.SkipWithError("the drop did not list every path");
         }
-        List(form)->ClearList();
+        form.findChild<QPushButton*>(QStringLiteral("clearButton"))->click();
         QApplication::processEvents();
         state.ResumeTiming();
     }
@@ -113,7 +115,7 @@ void BM_TemplateKeystroke(benchmark::State& state) {
     file.write(bytes.data(), static_cast<qint64>(bytes.size()));
     file.close();
 
-    window::MainWindow form;
+    window::MainWindow form(host::SystemFileSystem(), &host::StateFolder);
     form.show();
     QApplication::processEvents();
     QMimeData mime;
@@ -215,9 +217,9 @@ void BM_RenameBatch(benchmark::State& state) {
         charts.push_back(folder / "chart.bms");
     }
 
-    window::MainWindow form;
+    window::MainWindow form(host::SystemFileSystem(), &host::StateFolder);
     form.show();
-    List(form)->AddDroppedPaths(charts);
+    form.AddPaths(charts);
     auto* start = form.findChild<QPushButton*>(QStringLiteral("startButton"));
     QApplication::processEvents();
 

@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "bfr_version.h"
 #include "cli/progress.h"
 #include "cli_support.h"
 #include "host/name_guard.h"
@@ -173,7 +174,7 @@ INSTANTIATE_TEST_SUITE_P(
             "Help", {"--help"}, "", 0, "Usage: bms-folder-renamer-cli [-t TEMPLATE]", "", true},
         ArgumentRow{"ShortHelp", {"-t", "3", "-h"}, "", 0, "Usage: ", "", true},
         ArgumentRow{
-            "Version", {"--version"}, "", 0, "bms-folder-renamer-cli " BFR_VERSION_TEXT "\n", ""},
+            "Version", {"--version"}, "", 0, "bms-folder-renamer-cli " BFR_VERSION "\n", ""},
         ArgumentRow{"StdinWithCrLfAndBlankLines",
                     {"-t", "3", "-"},
                     "@/lib/a/x.bms\r\n\r\n\n@/lib/b/y.bms",
@@ -650,7 +651,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cli, ProgramArgumentTest,
     testing::Values(
         ProgramRow{
-            "Version", {"--version"}, 0, "bms-folder-renamer-cli " BFR_VERSION_TEXT "\n", ""},
+            "Version", {"--version"}, 0, "bms-folder-renamer-cli " BFR_VERSION "\n", ""},
         ProgramRow{"Help", {"--help"}, 0, "Usage: bms-folder-renamer-cli", ""},
         ProgramRow{"NoChart", {}, 2, "", "bms-folder-renamer-cli: no chart was given"},
         ProgramRow{"MissingLog",

@@ -200,6 +200,40 @@ INSTANTIATE_TEST_SUITE_P(
                     FailureCase{"NumberTooLarge", R"({"bpm": 1e999, "info": {}})", kBroken}),
     [](const auto& info) { return info.param.name; });
 
+struct SubtitleCase {
+    std::string name;
+    std::string info;
+    std::size_t titleBytes;  // bytes of the value that are the title itself
+};
+
+void PrintTo(const SubtitleCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class BmsonSubtitleTest : public testing::TestWithParam<SubtitleCase> {};
+
+// Naming a folder after its song takes the title without the subtitle the value ends in.
+TEST_P(BmsonSubtitleTest, TellsWhereTheTitleEnds) {
+    const naming::TBmsScan scan = Scan(Chart(GetParam().info));
+    ASSERT_GE(scan.header.Title.size(), scan.subtitleBytes);
+    EXPECT_EQ(scan.header.Title.size() - scan.subtitleBytes, GetParam().titleBytes)
+        << scan.header.Title;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Subtitles, BmsonSubtitleTest,
+    testing::Values(
+        SubtitleCase{"NoSubtitle", R"({"title": "t [HYPER]"})", 9},
+        SubtitleCase{"EmptySubtitle", R"({"title": "t", "subtitle": ""})", 1},
+        SubtitleCase{"Subtitle", R"({"title": "t", "subtitle": "[HYPER]"})", 1},
+        SubtitleCase{"SubtitleAlone", R"({"subtitle": "s"})", 0},
+        // Cut at 1,000 bytes: the title, its blank and one byte of the subtitle are left.
+        SubtitleCase{"SubtitleCutInPart",
+                     R"({"title": ")" + Repeat("t", 998) + R"(", "subtitle": "xyz"})", 998},
+        SubtitleCase{"SubtitleCutOff",
+                     R"({"title": ")" + Repeat("t", 1200) + R"(", "subtitle": "xyz"})", 1000}),
+    [](const auto& info) { return info.param.name; });
+
 TEST(BmsonExtent, ReadsNoFurtherThanInfo) {
     const std::string chart = Chart(kInfo, Repeat(R"({"y": 960, "k": 0}, )", 100000) + "{}");
     const naming::TBmsScan scan = Scan(chart);

@@ -63,6 +63,11 @@ INSTANTIATE_TEST_SUITE_P(
         GuessCase{"MixedJapaneseAndAscii",
                   "#TITLE \x97\xF6\x82\xCD\x82\xC7\x82\xA4? feat. \xD0\xB8\r\n#ARTIST DJ",
                   ChartEncoding::Cp932},
+        // Half-width katakana beside Latin letters whose pairs read as UTF-8 letters of other
+        // scripts: DJﾐｸ would be "DJи", ﾐｸMix "иMix", ﾏｲLove the Greek "ϲLove".
+        GuessCase{"KatakanaAfterLatinReadsAsCyrillic", "#ARTIST DJ\xD0\xB8", ChartEncoding::Cp932},
+        GuessCase{"KatakanaBeforeLatinReadsAsCyrillic", "#TITLE \xD0\xB8Mix", ChartEncoding::Cp932},
+        GuessCase{"KatakanaBeforeLatinReadsAsGreek", "#TITLE \xCF\xB2Love", ChartEncoding::Cp932},
         // Aﾂ院: valid UTF-8 beside a letter too, "A", U+0089 and "@", but no text holds a C1
         // control.
         GuessCase{"KatakanaBeforeKanjiReadsAsC1Control", "#TITLE A\xC2\x89\x40",
@@ -90,6 +95,15 @@ INSTANTIATE_TEST_SUITE_P(
         GuessCase{"SharpSBesideLetter",
                   "#ARTIST Stra\xC3\x9F"
                   "e",
+                  ChartEncoding::Utf8},
+        // é, ö and ú are katakana pairs in code page 932 (ﾃｩ, ﾃｶ, ﾃｺ), but Latin letters beside
+        // Latin letters.
+        GuessCase{"AccentedLetterAtWordEnd", "#ARTIST Beyonc\xC3\xA9", ChartEncoding::Utf8},
+        GuessCase{"AccentedLetterInsideWord", "#ARTIST Mot\xC3\xB6rhead", ChartEncoding::Utf8},
+        // Ñandú: Ñ (C3 91) is no katakana pair, ú (C3 BA) is.
+        GuessCase{"AccentedLettersAtBothEnds",
+                  "#TITLE \xC3\x91"
+                  "and\xC3\xBA",
                   ChartEncoding::Utf8},
         // É (C3 89) is no katakana pair.
         GuessCase{"AccentedCapitalAlone", "#TITLE \xC3\x89", ChartEncoding::Utf8},

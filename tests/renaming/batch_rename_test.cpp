@@ -19,6 +19,7 @@
 #include "tests/support/hex.h"
 #include "tests/support/posix_only.h"
 #include "tests/support/renaming_print.h"
+#include "tests/support/scripted_file_system.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/utf8_path.h"
 
@@ -192,7 +193,7 @@ INSTANTIATE_TEST_SUITE_P(
                 {"gone/a.bms", "song", "song/a.bms"},
                 "1 [2] 3 - 5",
                 {{Outcome::Skipped, Reason::NoSuchFile},
-                 {Outcome::Skipped, Reason::IsFolder},
+                 {Outcome::Skipped, Reason::NotAFile},
                  {Outcome::Renamed, Reason::None}},
                 {kFooName + "/", kFooName + "/a.bms"}},
         // Listing a FIFO must neither block the walk nor rename its folder.
@@ -205,7 +206,7 @@ INSTANTIATE_TEST_SUITE_P(
                                }),
                 {"pipe/a.bms", "song/a.bms"},
                 "1 [2] 3 - 5",
-                {{Outcome::Skipped, Reason::IsFolder}, {Outcome::Renamed, Reason::None}},
+                {{Outcome::Skipped, Reason::NotAFile}, {Outcome::Renamed, Reason::None}},
                 {kFooName + "/", kFooName + "/a.bms", "pipe/", "pipe/a.bms"}},
         // Something is there, but the system will not let it be looked at: that is no missing
         // chart but one that cannot be read, with the system's reason.
@@ -234,7 +235,7 @@ INSTANTIATE_TEST_SUITE_P(
                     }),
                 {"song/a.bms"},
                 "1 [2] 3 - 5",
-                {{Outcome::Skipped, Reason::IsFolder}},
+                {{Outcome::Skipped, Reason::NotAFile}},
                 {"song/", "song/a.bms"}},
         // The folder renamed is the one holding the link, not the one holding the chart.
         WalkRow{"ChartReachedThroughLink",
@@ -348,65 +349,17 @@ TEST_F(BatchRename, TellsTheReporterAboutEveryEntryInOrder) {
     root_.Write("one/a.bms", kFooChart);
     struct Recorder : renaming::Reporter {
         std::vector<std::string> calls;
-        void EntryDone(std::size_t index, std::size_t count,
-                       const renaming::EntryReport& entry) override {
+        renaming::RecordFailure EntryDone(std::size_t index, std::size_t count,
+                                          const renaming::EntryReport& entry) override {
             calls.push_back(std::to_string(index) + "/" + std::to_string(count) + " " +
                             entry.chart.filename().string());
+            return std::nullopt;
         }
     } recorder;
     renaming::RenameFolders({{root_ / "one/a.bms"}, {root_ / "one/b.bms"}}, kDefaultTemplate,
                             host::SystemFileSystem(), &recorder);
     EXPECT_EQ(recorder.calls, (std::vector<std::string>{"0/2 a.bms", "1/2 b.bms"}));
 }
-
-// A file system that answers from a script and records the renames asked of it; what the
-// script leaves open goes to the real file system.
-class ScriptedFileSystem : public host::FileSystem {
-  public:
-    std::set<fs::path> charts;  // taken as charts whether they exist or not
-    fs::path readable;          // when set, every chart is read from here
-    std::function<host::RenameResult(std::size_t call)> renameAnswer;
-    std::function<host::FileTest(const fs::path&)> testAnswer;  // when set, answers file tests
-    std::size_t throwAtChartOpen = static_cast<std::size_t>(-1);
-    std::string openFailure;  // when set, every chart fails to open with this reason
-    std::size_t maxNameLength = kUsualMaxNameLength;
-    std::vector<fs::path> nameLengthFolders;  // the folders whose new name's limit was asked
-    std::vector<std::pair<fs::path, fs::path>> renames;
-
-    host::FileTest TestFile(const fs::path& path) override {
-        if (testAnswer) {
-            return testAnswer(path);
-        }
-        if (charts.count(path) != 0) {
-            return {host::FileKind::RegularFile, {}};
-        }
-        return host::SystemFileSystem().TestFile(path);
-    }
-    bool Exists(const fs::path& path) override { return host::SystemFileSystem().Exists(path); }
-    std::unique_ptr<naming::ByteSource> OpenChart(const fs::path& path) override {
-        if (chartOpens_++ == throwAtChartOpen) {
-            throw std::bad_alloc();
-        }
-        if (!openFailure.empty()) {
-            throw naming::ReadFailure(openFailure);
-        }
-        return host::SystemFileSystem().OpenChart(readable.empty() ? path : readable);
-    }
-    host::RenameResult RenameFolder(const fs::path& from, const fs::path& to) override {
-        renames.emplace_back(from, to);
-        if (renameAnswer) {
-            return renameAnswer(renames.size() - 1);
-        }
-        return host::SystemFileSystem().RenameFolder(from, to);
-    }
-    std::size_t MaxNameLength(const fs::path& folder) override {
-        nameLengthFolders.push_back(folder);
-        return maxNameLength;
-    }
-
-  private:
-    std::size_t chartOpens_ = 0;
-};
 
 // Where a listed path puts its folder and target, without any real file behind it.
 struct PathRow {
@@ -625,15 +578,19 @@ TEST_F(BatchRename, RecordsBeforeRenamingAndStopsBetweenEntries) {
         std::size_t stopAt = 99;
         std::vector<std::string> calls;
         bool StopRequested() override { return calls.size() / 2 == stopAt; }
-        void BeforeRename(std::size_t index, const renaming::EntryReport& plan) override {
+        renaming::RecordFailure BeforeRename(std::size_t index,
+                                             const renaming::EntryReport& plan) override {
             EXPECT_TRUE(fs::exists(plan.folder)) << "renamed before its record";
             if (index == failAt) {
-                throw std::runtime_error("log is full");
+                return "log is full";
             }
             calls.push_back("record " + std::to_string(index));
+            return std::nullopt;
         }
-        void EntryDone(std::size_t index, std::size_t, const renaming::EntryReport&) override {
+        renaming::RecordFailure EntryDone(std::size_t index, std::size_t,
+                                          const renaming::EntryReport&) override {
             calls.push_back("done " + std::to_string(index));
+            return std::nullopt;
         }
     };
 
@@ -641,7 +598,7 @@ TEST_F(BatchRename, RecordsBeforeRenamingAndStopsBetweenEntries) {
     failing.failAt = 1;
     const auto failed =
         renaming::RenameFolders(list, kTitleTemplate, host::SystemFileSystem(), &failing);
-    EXPECT_EQ(failed.stop, renaming::Stop::Error);
+    EXPECT_EQ(failed.stop, renaming::Stop::RecordFailed);
     EXPECT_EQ(failed.stopMessage, "log is full");
     EXPECT_EQ(failing.calls, (std::vector<std::string>{"record 0", "done 0"}));
     EXPECT_TRUE(fs::exists(root_ / "two")) << "renamed without its record";
@@ -662,15 +619,16 @@ TEST_F(BatchRename, RecordsBeforeRenamingAndStopsBetweenEntries) {
 TEST_F(BatchRename, KeepsARenameWhoseReportFailed) {
     root_.Write("one/a.bms", Chart("A", "G", "new-one", "1"));
     struct Failing : renaming::Reporter {
-        void EntryDone(std::size_t, std::size_t, const renaming::EntryReport&) override {
-            throw std::runtime_error("log is full");
+        renaming::RecordFailure EntryDone(std::size_t, std::size_t,
+                                          const renaming::EntryReport&) override {
+            return "log is full";
         }
     } failing;
 
     const auto report = renaming::RenameFolders({{root_ / "one/a.bms"}}, kTitleTemplate,
                                                 host::SystemFileSystem(), &failing);
 
-    EXPECT_EQ(report.stop, renaming::Stop::Error);
+    EXPECT_EQ(report.stop, renaming::Stop::RecordFailed);
     EXPECT_EQ(report.renamed, 1u);
     EXPECT_EQ(Results(report), (std::vector<Result>{{Outcome::Renamed, Reason::None}}));
     EXPECT_TRUE(fs::exists(root_ / "new-one"));
@@ -731,7 +689,6 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         FailureRow{"TargetExists", host::RenameError::TargetExists, Reason::TargetExists},
         FailureRow{"SourceMissing", host::RenameError::SourceMissing, Reason::SourceMissing},
-        FailureRow{"Unsupported", host::RenameError::Unsupported, Reason::Unsupported},
         FailureRow{"System", host::RenameError::System, Reason::SystemError}),
     [](const testing::TestParamInfo<FailureRow>& info) { return info.param.label; });
 

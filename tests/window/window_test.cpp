@@ -39,12 +39,13 @@
 #include <string>
 #include <vector>
 
+#include "bfr_version.h"
 #include "host/cp932.h"
 #include "host/state_folder.h"
 #include "renaming/batch_rename.h"
 #include "renaming/undo.h"
+#include "tests/support/scripted_file_system.h"
 #include "window/chart_list.h"
-#include "window/completion_message.h"
 #include "window/main_window.h"
 
 using namespace Qt::StringLiterals;
@@ -146,81 +147,6 @@ class MessageCloser : public QObject {
     QTimer timer_;
 };
 
-// A window whose preview and batch fail as a broken system makes them fail: the template cannot
-// be converted, the batch cannot run.
-class FailingWindow : public window::MainWindow {
-  public:
-    ~FailingWindow() override { StopWorkAndWait(); }
-
-    bool previewFails = false;
-
-  private:
-    renaming::EntryReport PlanFor(const renaming::ChartEntry& entry,
-                                  const QString& /*nameTemplate*/) const override {
-        if (previewFails) {
-            throw std::runtime_error("no code page 932 conversion");
-        }
-        renaming::EntryReport plan;
-        plan.chart = entry.chart;
-        plan.target = std::filesystem::path("parent") / "a name";
-        return plan;
-    }
-
-    renaming::BatchReport RenameChartFolders(const std::vector<renaming::ChartEntry>& /*charts*/,
-                                             const QString& /*nameTemplate*/,
-                                             renaming::Reporter& /*reporter*/) const override {
-        throw std::runtime_error("the batch cannot run");
-    }
-};
-
-// A window whose batch waits after entry gateAt until Open() is called, as a batch on a slow
-// disk would.
-class GatedWindow : public window::MainWindow {
-  public:
-    explicit GatedWindow(std::size_t gateAt) : gateAt_(gateAt) {}
-    ~GatedWindow() override {
-        Open();
-        StopWorkAndWait();
-    }
-
-    // Lets the batch go on.
-    void Open() { gate_.release(); }
-
-  private:
-    // Passes everything on, and waits after entry at.
-    class GateReporter : public renaming::Reporter {
-      public:
-        GateReporter(renaming::Reporter& inner, std::size_t at, QSemaphore& gate)
-            : inner_(inner), at_(at), gate_(gate) {}
-        bool StopRequested() override { return inner_.StopRequested(); }
-        void BeforeRename(std::size_t index, const renaming::EntryReport& plan) override {
-            inner_.BeforeRename(index, plan);
-        }
-        void EntryDone(std::size_t index, std::size_t count,
-                       const renaming::EntryReport& entry) override {
-            inner_.EntryDone(index, count, entry);
-            if (index == at_) {
-                gate_.acquire();
-            }
-        }
-
-      private:
-        renaming::Reporter& inner_;
-        std::size_t at_;
-        QSemaphore& gate_;
-    };
-
-    renaming::BatchReport RenameChartFolders(const std::vector<renaming::ChartEntry>& charts,
-                                             const QString& nameTemplate,
-                                             renaming::Reporter& reporter) const override {
-        GateReporter gated(reporter, gateAt_, gate_);
-        return MainWindow::RenameChartFolders(charts, nameTemplate, gated);
-    }
-
-    std::size_t gateAt_;
-    mutable QSemaphore gate_;
-};
-
 }  // namespace
 
 class WindowTest : public QObject {
@@ -229,6 +155,8 @@ class WindowTest : public QObject {
   private:
     std::unique_ptr<QTemporaryDir> dir_;
     std::unique_ptr<QTemporaryDir> state_;
+    // The window's file system: the real one, unless a test scripts a fault.
+    std::unique_ptr<ScriptedFileSystem> fileSystem_;
     std::unique_ptr<window::MainWindow> form_;
     // The window's widgets that the tests work with, found by their object names.
     window::ChartList* list_ = nullptr;
@@ -370,7 +298,8 @@ class WindowTest : public QObject {
         state_ = std::make_unique<QTemporaryDir>();
         QVERIFY(state_->isValid());
         qputenv("XDG_STATE_HOME", QFile::encodeName(state_->path()));
-        form_ = std::make_unique<window::MainWindow>();
+        fileSystem_ = std::make_unique<ScriptedFileSystem>();
+        form_ = std::make_unique<window::MainWindow>(*fileSystem_, &host::StateFolder);
         list_ = form_->findChild<window::ChartList*>(u"chartList"_s);
         template_ = form_->findChild<QLineEdit*>(u"templateEdit"_s);
         preview_ = form_->findChild<QLabel*>(u"previewLabel"_s);
@@ -390,6 +319,7 @@ class WindowTest : public QObject {
 
     void cleanup() {
         form_.reset();
+        fileSystem_.reset();
         dir_.reset();
         state_.reset();
     }
@@ -978,45 +908,64 @@ class WindowTest : public QObject {
     }
 
     void failuresShown_data() {
-        QTest::addColumn<bool>("start");
-        QTest::addColumn<QString>("expected");
-        QTest::newRow("preview: the template cannot be converted")
-            << false << u"変更後のフォルダ名を作れませんでした\n\nno code page 932 conversion"_s;
-        QTest::newRow("start: the batch cannot run")
-            << true << u"フォルダ名の変更を実行できませんでした\n\nthe batch cannot run"_s;
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QStringList>("errors");
+        QTest::addColumn<QStringList>("texts");
+        QTest::newRow("preview: no name can be made")
+            << u"preview"_s
+            << QStringList{u"変更後のフォルダ名を作れませんでした\n\nthe disk is gone"_s}
+            << QStringList{};
+        QTest::newRow("start: an unexpected error stops the batch")
+            << u"start"_s << QStringList{}
+            << QStringList{
+                   u"予期しないエラーのため途中で中止しました（the disk is gone）\n"
+                   u"残りの1件は処理していません\n変更したフォルダ: 0件\n"
+                   u"変更できなかったフォルダ: 0件"_s};
+        QTest::newRow("undo: the log is gone")
+            << u"undo"_s
+            << QStringList{u"フォルダ名を元に戻せませんでした\n\ncannot read the log "_s}
+            << QStringList{kDone};
     }
 
-    // What cannot be done is told in an error box with its reason, never passed over.
+    // What cannot be done is told, with its reason, never passed over: in an error box when it
+    // could not run at all, in the completion message when it stopped.
     void failuresShown() {
-        QFETCH(bool, start);
-        QFETCH(QString, expected);
-        FailingWindow failing;
-        failing.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&failing));
-        auto* list = failing.findChild<QListWidget*>(u"chartList"_s);
-        auto* edit = failing.findChild<QLineEdit*>(u"templateEdit"_s);
-        auto* preview = failing.findChild<QLabel*>(u"previewLabel"_s);
-        auto* startButton = failing.findChild<QPushButton*>(u"startButton"_s);
-        QVERIFY(list != nullptr && edit != nullptr && preview != nullptr && startButton != nullptr);
+        QFETCH(QString, action);
+        QFETCH(QStringList, errors);
+        QFETCH(QStringList, texts);
         const QString chart = WriteChart(u"BMS/song1/chart.bms"_s);
-        QVERIFY(Drop(list->viewport(), {QUrl::fromLocalFile(chart)}));
-        ClickRow(0, list);
-        QCOMPARE(preview->text(), u"a name"_s);
+        QVERIFY(DropPaths({chart}));
+        ClickRow(0);
+        QCOMPARE(preview_->text(), kFooName);
 
-        MessageCloser closer;
-        if (start) {
-            QTest::mouseClick(startButton, Qt::LeftButton);
+        MessageCloser closer(action == u"undo"_s ? MessageCloser::Close::Undo
+                                                 : MessageCloser::Close::Click);
+        if (action == u"undo"_s) {
+            // The log goes before 元に戻す is pressed.
+            closer.beforeAnswer = [this] {
+                for (const QString& log : Logs()) {
+                    QFile::remove(state_->filePath(u"bms-folder-renamer/"_s + log));
+                }
+            };
         } else {
-            failing.previewFails = true;
-            QTest::keyClick(edit, Qt::Key_4);
+            fileSystem_->openError = "the disk is gone";
         }
-        QTRY_COMPARE(closer.errors, QStringList{expected});
-        QCOMPARE(closer.critical, QList<bool>{true});
-        QCOMPARE(closer.texts, QStringList{});
+        if (action == u"preview"_s) {
+            QTest::keyClick(template_, Qt::Key_4);
+        } else {
+            QTest::mouseClick(start_, Qt::LeftButton);
+        }
+        QTRY_COMPARE(closer.errors.size() + closer.texts.size(), errors.size() + texts.size());
+        QCOMPARE(closer.texts, texts);
+        QCOMPARE(closer.errors.size(), errors.size());
+        for (qsizetype i = 0; i < errors.size(); ++i) {
+            QVERIFY2(closer.errors[i].startsWith(errors[i]), qPrintable(closer.errors[i]));
+        }
+        QCOMPARE(closer.critical, QList<bool>(errors.size(), true));
         // A preview that cannot be made shows nothing rather than the last name.
-        QCOMPARE(preview->text(), start ? u"a name"_s : QString());
-        QCOMPARE(failing.windowTitle(), u"ZEM'S BMSフォルダ名変更ユーティリティ"_s);
-        QVERIFY(QFileInfo::exists(chart));
+        QCOMPARE(preview_->text(), action == u"preview"_s ? QString() : kFooName);
+        QCOMPARE(form_->windowTitle(), u"ZEM'S BMSフォルダ名変更ユーティリティ"_s);
+        QVERIFY(start_->isEnabled());
     }
 
     void startMarksUnreadableChart_data() {
@@ -1177,76 +1126,45 @@ class WindowTest : public QObject {
         QCOMPARE(Tree(), before);
     }
 
-    void stateFolder_data() {
-        QTest::addColumn<QString>("stateHome");
-        QTest::addColumn<QString>("expected");
-        QTest::newRow("XDG_STATE_HOME") << u"xdg"_s << u"xdg/bms-folder-renamer"_s;
-        QTest::newRow("missing folders made") << u"a/b/c/"_s << u"a/b/c/bms-folder-renamer"_s;
-        QTest::newRow("relative XDG_STATE_HOME ignored")
-            << u"relative"_s << u"home/.local/state/bms-folder-renamer"_s;
-        QTest::newRow("empty XDG_STATE_HOME ignored")
-            << QString() << u"home/.local/state/bms-folder-renamer"_s;
-    }
-
-    // Where the logs go on POSIX, made when missing and open to their owner only.
-    void stateFolder() {
-        QFETCH(QString, stateHome);
-        QFETCH(QString, expected);
-        const QByteArray home = qgetenv("HOME");
-        qputenv("HOME", QFile::encodeName(PathOf(u"home"_s)));
-        qputenv("XDG_STATE_HOME", stateHome == u"relative"_s || stateHome.isEmpty()
-                                      ? QFile::encodeName(stateHome)
-                                      : QFile::encodeName(PathOf(stateHome)));
-        std::filesystem::path folder;
-        try {
-            folder = host::StateFolder();
-        } catch (const std::exception& error) {
-            qputenv("HOME", home);
-            QFAIL(error.what());
-        }
-        qputenv("HOME", home);
-        QCOMPARE(window::FromNativePath(folder), PathOf(expected));
-        QVERIFY(QFileInfo(PathOf(expected)).isDir());
-        QCOMPARE(QFile::permissions(PathOf(expected)) & 0x0077, QFileDevice::Permissions());
-    }
 #endif
 
     // Cancel stops the batch between two entries: the entries done stay done and logged, the rest
     // are not touched. Meanwhile the window shows the progress and takes no second batch.
     void cancelStopsBetweenEntries() {
-        GatedWindow gated(1);
-        gated.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&gated));
-        auto* list = gated.findChild<window::ChartList*>(u"chartList"_s);
-        auto* start = gated.findChild<QPushButton*>(u"startButton"_s);
-        auto* clear = gated.findChild<QPushButton*>(u"clearButton"_s);
-        auto* edit = gated.findChild<QLineEdit*>(u"templateEdit"_s);
-        QVERIFY(list != nullptr && start != nullptr && clear != nullptr && edit != nullptr);
+        // The second rename waits until the gate opens, as a rename on a slow disk would.
+        QSemaphore gate;
+        fileSystem_->renameAnswer = [this, &gate](std::size_t call) {
+            if (call == 1) {
+                gate.acquire();
+            }
+            const auto& [from, to] = fileSystem_->renames[call];
+            return host::SystemFileSystem().RenameFolder(from, to);
+        };
+        // Opens the gate however the test ends, so the window never waits on it.
+        const auto opener = qScopeGuard([&gate] { gate.release(); });
         QStringList charts;
         for (int i = 0; i < 4; ++i) {
             charts.append(
                 WriteChart(u"BMS/song%1/chart.bms"_s.arg(i), "Artist" + std::to_string(i)));
         }
-        QVERIFY(Drop(list->viewport(),
-                     {QUrl::fromLocalFile(charts[0]), QUrl::fromLocalFile(charts[1]),
-                      QUrl::fromLocalFile(charts[2]), QUrl::fromLocalFile(charts[3])}));
+        QVERIFY(DropPaths(charts));
 
         MessageCloser closer;
-        QTest::mouseClick(start, Qt::LeftButton);
-        auto* progress = gated.findChild<QProgressDialog*>(u"progressDialog"_s);
+        QTest::mouseClick(start_, Qt::LeftButton);
+        auto* progress = form_->findChild<QProgressDialog*>(u"progressDialog"_s);
         QVERIFY(progress != nullptr);
         QVERIFY(!progress->isVisible());
-        QVERIFY(!start->isEnabled());
-        QVERIFY(!clear->isEnabled());
+        QVERIFY(!start_->isEnabled());
+        QVERIFY(!clear_->isEnabled());
         auto* text = progress->findChild<QLabel*>(u"progressText"_s);
         QVERIFY(text != nullptr);
-        QTRY_COMPARE(text->text(), u"フォルダ名を変更しています（2 / 4）"_s);
+        QTRY_COMPARE(text->text(), u"フォルダ名を変更しています（1 / 4）"_s);
 
-        // The batch waits after its second entry: Enter starts no other, a drop is not taken.
-        edit->setFocus();
-        QTest::keyClick(edit, Qt::Key_Return);
-        QVERIFY(!Drop(list->viewport(), {QUrl::fromLocalFile(PathOf(u"other.bms"_s))}));
-        QCOMPARE(list->count(), 4);
+        // The batch waits in its second entry: Enter starts no other, a drop is not taken.
+        template_->setFocus();
+        QTest::keyClick(template_, Qt::Key_Return);
+        QVERIFY(!DropPaths({PathOf(u"other.bms"_s)}));
+        QCOMPARE(list_->count(), 4);
         // The progress shows once the batch has lasted half a second.
         QTRY_VERIFY(progress->isVisible());
 
@@ -1255,7 +1173,7 @@ class WindowTest : public QObject {
         QCOMPARE(cancel->text(), u"キャンセル"_s);
         cancel->click();
         QCOMPARE(text->text(), u"中止しています…"_s);
-        gated.Open();
+        gate.release();
         QTRY_COMPARE(closer.texts.size(), 1);
         QCOMPARE(closer.texts.first(),
                  u"途中で中止しました\n残りの2件は処理していません\n変更したフォルダ: 2件\n"
@@ -1267,9 +1185,9 @@ class WindowTest : public QObject {
         QVERIFY(QFileInfo(charts[3]).isFile());
         QCOMPARE(Logs().size(), 1);
         QCOMPARE(LogLines(state_->filePath(u"bms-folder-renamer/"_s + Logs().first())).size(), 2);
-        QVERIFY(start->isEnabled());
-        QVERIFY(clear->isEnabled());
-        QCOMPARE(gated.windowTitle(), u"ZEM'S BMSフォルダ名変更ユーティリティ"_s);
+        QVERIFY(start_->isEnabled());
+        QVERIFY(clear_->isEnabled());
+        QCOMPARE(form_->windowTitle(), u"ZEM'S BMSフォルダ名変更ユーティリティ"_s);
     }
 
     // A batch done before its progress would show leaves none behind: the progress never comes
@@ -1304,99 +1222,6 @@ class WindowTest : public QObject {
         QTRY_VERIFY_WITH_TIMEOUT(answered, 10000);
         QVERIFY2(!progressOverMessage, "the progress came up over the completion message");
         QVERIFY(start_->isEnabled());
-    }
-
-    void limitToCp932Bytes_data() {
-        QTest::addColumn<QString>("path");
-        QTest::addColumn<QString>("expected");
-        QTest::addColumn<bool>("cut");
-        const QString a254(254, QLatin1Char('a'));
-        QTest::newRow("254 bytes kept") << a254 << a254 << false;
-        QTest::newRow("255 bytes cut to 254") << a254 + u"b"_s << a254 << true;
-        const QString a253(253, QLatin1Char('a'));
-        QTest::newRow("double-byte character not split") << a253 + u"曲"_s << a253 << true;
-        QTest::newRow("double-byte character that fits")
-            << QString(252, QLatin1Char('a')) + u"曲"_s << QString(252, QLatin1Char('a')) + u"曲"_s
-            << false;
-        QTest::newRow("half-width katakana is one byte")
-            << QString(253, QLatin1Char('a')) + u"ｱ"_s << QString(253, QLatin1Char('a')) + u"ｱ"_s
-            << false;
-        QTest::newRow("unmappable character counts two")
-            << QString(253, QLatin1Char('a')) + u"😀"_s << QString(253, QLatin1Char('a')) << true;
-        QTest::newRow("127 double-byte characters fit")
-            << QString(127, QChar(0x66F2)) << QString(127, QChar(0x66F2)) << false;
-        QTest::newRow("128 double-byte characters do not")
-            << QString(128, QChar(0x66F2)) << QString(127, QChar(0x66F2)) << true;
-    }
-
-    void limitToCp932Bytes() {
-        QFETCH(QString, path);
-        QFETCH(QString, expected);
-        QFETCH(bool, cut);
-        const window::ListedPath listed = window::LimitToCp932Bytes(path);
-        QCOMPARE(listed.path, expected);
-        QCOMPARE(listed.cut, cut);
-    }
-
-    void completionText_data() {
-        using renaming::Outcome;
-        using renaming::Reason;
-        QTest::addColumn<QList<int>>("outcomes");
-        QTest::addColumn<int>("refusal");  // the reason of each refused entry
-        QTest::addColumn<bool>("completed");
-        QTest::addColumn<QString>("expected");
-        const int control = int(Reason::NameControlCharacter);
-        QTest::newRow("renamed, unchanged and skipped")
-            << QList<int>{int(Outcome::Renamed), int(Outcome::Unchanged), int(Outcome::Skipped)}
-            << control << true << kDone;
-        QTest::newRow("nothing listed") << QList<int>{} << control << true << kDone;
-        QTest::newRow("one refused")
-            << QList<int>{int(Outcome::Renamed), int(Outcome::Refused)} << control << true
-            << kDone + QStringLiteral(
-                           "\n\n変更したフォルダ: 1件\n変更できなかったフォルダ: 1件\n"
-                           "p1: 新しい名前に制御文字が含まれます");
-        QTest::newRow("refused for no chart header")
-            << QList<int>{int(Outcome::Refused)} << int(Reason::NoChartHeader) << true
-            << kDone + QStringLiteral(
-                           "\n\n変更したフォルダ: 0件\n変更できなかったフォルダ: 1件\n"
-                           "p0: 譜面のヘッダがありません");
-        QList<int> many(12, int(Outcome::Failed));
-        QString manyText = kDone + u"\n\n変更したフォルダ: 0件\n変更できなかったフォルダ: 12件"_s;
-        for (int i = 0; i < 10; ++i) {
-            manyText += u"\np%1: 同じ名前のフォルダが既にあります"_s.arg(i);
-        }
-        manyText += u"\nほか2件"_s;
-        QTest::newRow("ten named, the rest counted") << many << control << true << manyText;
-        QTest::newRow("walk stopped")
-            << QList<int>{int(Outcome::Renamed)} << control << false
-            << QStringLiteral(
-                   "予期しないエラーのため途中で中止しました（disk gone）\n"
-                   "残りの1件は処理していません\n変更したフォルダ: 1件\n"
-                   "変更できなかったフォルダ: 0件");
-    }
-
-    void completionText() {
-        QFETCH(QList<int>, outcomes);
-        QFETCH(int, refusal);
-        QFETCH(bool, completed);
-        QFETCH(QString, expected);
-        renaming::BatchReport report;
-        report.stop = completed ? renaming::Stop::None : renaming::Stop::Error;
-        report.stopMessage = completed ? "" : "disk gone";
-        QStringList listed;
-        for (int i = 0; i < outcomes.size(); ++i) {
-            renaming::EntryReport entry;
-            entry.outcome = static_cast<renaming::Outcome>(outcomes[i]);
-            entry.reason = entry.outcome == renaming::Outcome::Refused
-                               ? static_cast<renaming::Reason>(refusal)
-                               : renaming::Reason::TargetExists;
-            report.entries.push_back(entry);
-            listed.append(u"p%1"_s.arg(i));
-        }
-        if (!completed) {
-            listed.append(u"never visited"_s);
-        }
-        QCOMPARE(window::CompletionText(report, listed), expected);
     }
 };
 

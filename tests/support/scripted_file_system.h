@@ -1,0 +1,76 @@
+// A file system for tests that answers from a script what a real one cannot be made to do (the
+// file system root, failing or slow renames, unexpected errors) and passes the rest through to the
+// real one.
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <new>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "host/file_system.h"
+#include "naming/bms_header.h"
+
+// A file system that answers from a script and records the renames asked of it; what the
+// script leaves open goes to the real file system.
+class ScriptedFileSystem : public host::FileSystem {
+  public:
+    std::set<std::filesystem::path> charts;  // taken as charts whether they exist or not
+    std::filesystem::path readable;          // when set, every chart is read from here
+    std::function<host::RenameResult(std::size_t call)> renameAnswer;
+    std::function<host::FileTest(const std::filesystem::path&)>
+        testAnswer;  // when set, answers file tests
+    std::size_t throwAtChartOpen = static_cast<std::size_t>(-1);
+    std::string openFailure;  // when set, every chart fails to open with this reason
+    std::string openError;    // when set, every chart open throws std::runtime_error with it
+    std::size_t maxNameLength = kUsualMaxNameLength;
+    std::vector<std::filesystem::path>
+        nameLengthFolders;  // the folders whose new name's limit was asked
+    std::vector<std::pair<std::filesystem::path, std::filesystem::path>> renames;
+
+    host::FileTest TestFile(const std::filesystem::path& path) override {
+        if (testAnswer) {
+            return testAnswer(path);
+        }
+        if (charts.count(path) != 0) {
+            return {host::FileKind::RegularFile, {}};
+        }
+        return host::SystemFileSystem().TestFile(path);
+    }
+    bool Exists(const std::filesystem::path& path) override {
+        return host::SystemFileSystem().Exists(path);
+    }
+    std::unique_ptr<naming::ByteSource> OpenChart(const std::filesystem::path& path) override {
+        if (chartOpens_++ == throwAtChartOpen) {
+            throw std::bad_alloc();
+        }
+        if (!openError.empty()) {
+            throw std::runtime_error(openError);
+        }
+        if (!openFailure.empty()) {
+            throw naming::ReadFailure(openFailure);
+        }
+        return host::SystemFileSystem().OpenChart(readable.empty() ? path : readable);
+    }
+    host::RenameResult RenameFolder(const std::filesystem::path& from,
+                                    const std::filesystem::path& to) override {
+        renames.emplace_back(from, to);
+        if (renameAnswer) {
+            return renameAnswer(renames.size() - 1);
+        }
+        return host::SystemFileSystem().RenameFolder(from, to);
+    }
+    std::size_t MaxNameLength(const std::filesystem::path& folder) override {
+        nameLengthFolders.push_back(folder);
+        return maxNameLength;
+    }
+
+  private:
+    std::size_t chartOpens_ = 0;
+};

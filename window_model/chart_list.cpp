@@ -1,0 +1,159 @@
+#include "window_model/chart_list.h"
+
+#include <utility>
+
+#include "host/cp932.h"
+#include "host/native_path.h"
+
+namespace window_model {
+
+namespace {
+
+// The code point that starts at text[i] and its length in bytes, read strictly; nullopt for a
+// byte that starts no valid UTF-8 character.
+std::optional<char32_t> NextCodePoint(std::string_view text, std::size_t i, std::size_t& length) {
+    const auto byte = [&text](std::size_t at) { return static_cast<unsigned char>(text[at]); };
+    const unsigned char lead = byte(i);
+    length = 1;
+    if (lead < 0x80) {
+        return lead;
+    }
+    char32_t codePoint = 0;
+    char32_t least = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        codePoint = lead & 0x1F;
+        least = 0x80;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        codePoint = lead & 0x0F;
+        least = 0x800;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        codePoint = lead & 0x07;
+        least = 0x10000;
+    } else {
+        return std::nullopt;
+    }
+    if (i + length > text.size()) {
+        length = 1;
+        return std::nullopt;
+    }
+    for (std::size_t k = 1; k < length; ++k) {
+        if ((byte(i + k) & 0xC0) != 0x80) {
+            length = 1;
+            return std::nullopt;
+        }
+        codePoint = (codePoint << 6) | (byte(i + k) & 0x3F);
+    }
+    if (codePoint < least || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF)) {
+        length = 1;
+        return std::nullopt;
+    }
+    return codePoint;
+}
+
+// Bytes of one code point in code page 932, with the common cases answered without a lookup.
+std::size_t CharBytes(char32_t codePoint) {
+    if (codePoint < 0x80 || (codePoint >= 0xFF61 && codePoint <= 0xFF9F)) {
+        return 1;
+    }
+    return static_cast<std::size_t>(host::Cp932CharWidth(codePoint));
+}
+
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
+
+}  // namespace
+
+ListedPath LimitToCp932Bytes(std::string_view utf8, std::size_t maxBytes) {
+    // No character takes more code page 932 bytes than UTF-8 bytes, so short texts need no
+    // counting.
+    if (utf8.size() <= maxBytes) {
+        return {std::string(utf8), false};
+    }
+    std::size_t bytes = 0;
+    std::size_t i = 0;
+    while (i < utf8.size()) {
+        std::size_t length = 1;
+        const std::optional<char32_t> codePoint = NextCodePoint(utf8, i, length);
+        // A byte that is no UTF-8 is shown as U+FFFD, which code page 932 cannot spell.
+        const std::size_t width = codePoint ? CharBytes(*codePoint) : 2;
+        if (bytes + width > maxBytes) {
+            return {std::string(utf8.substr(0, i)), true};
+        }
+        bytes += width;
+        i += length;
+    }
+    return {std::string(utf8), false};
+}
+
+std::string DisplayText(const std::filesystem::path& path) {
+    std::string bytes = host::PathBytes(path);
+    std::string text;
+    for (std::size_t i = 0; i < bytes.size();) {
+        std::size_t length = 1;
+        if (NextCodePoint(bytes, i, length)) {
+            text.append(bytes, i, length);
+        } else {
+            text += kReplacement;
+        }
+        i += length;
+    }
+    return text;
+}
+
+void ChartList::Add(const std::vector<std::filesystem::path>& paths) {
+    std::vector<ListEntry> entries = entries_;
+    entries.reserve(entries.size() + paths.size());
+    for (const std::filesystem::path& path : paths) {
+        ListedPath listed = LimitToCp932Bytes(DisplayText(path));
+        entries.push_back({std::move(listed.text), {path, listed.cut}});
+    }
+    std::vector<std::string> texts;
+    texts.reserve(entries.size());
+    for (const ListEntry& entry : entries) {
+        texts.push_back(entry.text);
+    }
+    const std::vector<std::size_t> order = order_(texts);
+
+    std::vector<ListEntry> sorted;
+    sorted.reserve(entries.size());
+    std::optional<std::size_t> selected;
+    for (std::size_t position = 0; position < order.size(); ++position) {
+        if (selected_ && order[position] == *selected_) {
+            selected = position;
+        }
+        sorted.push_back(std::move(entries[order[position]]));
+    }
+    entries_ = std::move(sorted);
+    selected_ = selected;
+}
+
+void ChartList::Clear() {
+    entries_.clear();
+    selected_.reset();
+}
+
+void ChartList::Select(std::optional<std::size_t> row) {
+    selected_ = row && *row < entries_.size() ? row : std::nullopt;
+}
+
+std::vector<renaming::ChartEntry> ChartList::Charts() const {
+    std::vector<renaming::ChartEntry> charts;
+    charts.reserve(entries_.size());
+    for (const ListEntry& entry : entries_) {
+        charts.push_back(entry.chart);
+    }
+    return charts;
+}
+
+std::vector<std::string> ChartList::Texts() const {
+    std::vector<std::string> texts;
+    texts.reserve(entries_.size());
+    for (const ListEntry& entry : entries_) {
+        texts.push_back(entry.text);
+    }
+    return texts;
+}
+
+}  // namespace window_model

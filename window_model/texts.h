@@ -1,0 +1,68 @@
+// Every text the windows show, in the window's language (UTF-8): fixed texts, the reasons an
+// entry was not renamed, and the messages that end a batch and its undo.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "renaming/batch_rename.h"
+#include "renaming/undo.h"
+
+namespace window_model {
+
+namespace text {
+
+inline constexpr std::string_view kWindowTitle = "ZEM'S BMSフォルダ名変更ユーティリティ";
+// The title once a chart could not be read; it stays until the program ends.
+inline constexpr std::string_view kReadFailureTitle = "変換エラー";
+inline constexpr std::string_view kHeading = "フォルダ名の付け方";
+inline constexpr std::string_view kLegendArtist = "1:アーティスト名";
+inline constexpr std::string_view kLegendGenre = "2:ジャンル";
+inline constexpr std::string_view kLegendTitle = "3:曲名";
+inline constexpr std::string_view kLegendLevel = "4:難易度（数字）";
+inline constexpr std::string_view kLegendStars = "5:難易度（★）";
+inline constexpr std::string_view kFormat = "書式";
+inline constexpr std::string_view kPreviewHeading = "変更後イメージ";
+inline constexpr std::string_view kWebAddress = "bfr.example.org";
+inline constexpr std::string_view kStart = "変更開始";
+inline constexpr std::string_view kClear = "リストクリア";
+inline constexpr std::string_view kCancel = "キャンセル";
+inline constexpr std::string_view kUndo = "元に戻す";
+inline constexpr std::string_view kOk = "OK";
+// The title of every message and of the progress.
+inline constexpr std::string_view kMessageTitle = "BMS Folder Renamer";
+// The progress once キャンセル was pressed: the entry under way is finished first.
+inline constexpr std::string_view kStopping = "中止しています…";
+// The line that ends every batch rename.
+inline constexpr std::string_view kDone = "フォルダ名の変更を終了しました";
+
+// What could not be done, above the reason in a failure message.
+inline constexpr std::string_view kDropFailed = "ファイルをリストに追加できませんでした";
+inline constexpr std::string_view kPreviewFailed = "変更後のフォルダ名を作れませんでした";
+inline constexpr std::string_view kStartFailed = "フォルダ名の変更を実行できませんでした";
+inline constexpr std::string_view kUndoFailed = "フォルダ名を元に戻せませんでした";
+
+}  // namespace text
+
+// "BFR version 1.0.0": the version label.
+std::string VersionText();
+
+// Why an entry was not renamed.
+std::string ReasonText(renaming::Reason reason, std::string_view systemMessage = {});
+
+// The completion message for report; listed holds the list's texts in list order, so a failed
+// entry is named as the user sees it.
+std::string CompletionText(const renaming::BatchReport& report,
+                           const std::vector<std::string>& listed);
+
+// The message for an undo: how many folders got their old names back, how many could not, and
+// the first of those with the reason.
+std::string UndoText(const renaming::UndoReport& report);
+
+// The progress of a batch ("フォルダ名を変更しています（2 / 4）") or of an undo.
+enum class WorkKind { Batch, Undo };
+std::string ProgressText(WorkKind kind, std::size_t done, std::size_t total);
+
+}  // namespace window_model

@@ -1,0 +1,256 @@
+#include "window_model/window_model.h"
+
+#include <ctime>
+#include <exception>
+#include <utility>
+
+#include "naming/folder_name.h"
+#include "renaming/undo.h"
+
+namespace window_model {
+
+namespace {
+
+// The time a batch starts, as its log is named: "2026-12-11_17-05-03", local time.
+std::string LogStamp() {
+    const std::time_t now = std::time(nullptr);
+    // Called on the window's thread only, so localtime's shared result is never overwritten
+    // under it.
+    const std::tm* local = std::localtime(&now);
+    char stamp[32] = "";
+    if (local == nullptr || std::strftime(stamp, sizeof stamp, "%Y-%m-%d_%H-%M-%S", local) == 0) {
+        return std::to_string(static_cast<long long>(now));
+    }
+    return stamp;
+}
+
+// True when the preview of plan marks the window title: the chart could not be read, is no file
+// or names no file, holds no chart header, or its path was cut short (so it names something other
+// than what was dropped).
+bool IsReadFailure(const renaming::EntryReport& plan) {
+    return plan.outcome == renaming::Outcome::ReadFailure ||
+           plan.outcome == renaming::Outcome::Skipped ||
+           (plan.outcome == renaming::Outcome::Refused &&
+            (plan.reason == renaming::Reason::PathCut ||
+             plan.reason == renaming::Reason::NoChartHeader));
+}
+
+// Follows a batch on the worker thread: logs it, says how far it has got and when a chart could
+// not be read, and asks the walk to stop once the user cancelled.
+class BatchReporter final : public renaming::Reporter {
+  public:
+    BatchReporter(BatchLog& log, const std::atomic<bool>& stop,
+                  std::function<void(std::size_t, std::size_t, bool)> advance)
+        : log_(log), stop_(stop), advance_(std::move(advance)) {}
+
+    bool StopRequested() override { return stop_.load(); }
+
+    renaming::RecordFailure BeforeRename(std::size_t index,
+                                         const renaming::EntryReport& plan) override {
+        return log_.BeforeRename(index, plan);
+    }
+
+    renaming::RecordFailure EntryDone(std::size_t index, std::size_t count,
+                                      const renaming::EntryReport& entry) override {
+        renaming::RecordFailure failure = log_.EntryDone(index, entry);
+        advance_(index + 1, count, entry.outcome == renaming::Outcome::ReadFailure);
+        return failure;
+    }
+
+  private:
+    BatchLog& log_;
+    const std::atomic<bool>& stop_;
+    std::function<void(std::size_t, std::size_t, bool)> advance_;
+};
+
+}  // namespace
+
+struct WindowModel::Outcome {
+    std::optional<std::string> error;  // why the work could not run
+    // A batch:
+    std::vector<std::string> listed;  // the list's texts when it started
+    renaming::BatchReport report;
+    std::filesystem::path log;  // empty when no log was kept
+    // An undo (its results point into its log):
+    renaming::UndoLog undoLog;
+    renaming::UndoReport undo;
+};
+
+WindowModel::WindowModel(host::FileSystem& fileSystem, LogFolder logFolder, SortOrder order)
+    : fileSystem_(fileSystem),
+      logFolder_(std::move(logFolder)),
+      list_(std::move(order)),
+      template_(naming::kDefaultTemplate) {}
+
+WindowModel::~WindowModel() {
+    stop_.store(true);
+    if (worker_.joinable()) {
+        worker_.join();
+    }
+}
+
+bool WindowModel::Drop(const std::vector<std::filesystem::path>& paths) {
+    if (Busy()) {
+        return false;
+    }
+    list_.Add(paths);
+    return true;
+}
+
+void WindowModel::Clear() {
+    list_.Clear();
+}
+
+void WindowModel::Select(std::optional<std::size_t> row) {
+    list_.Select(row);
+}
+
+void WindowModel::SetTemplate(std::string utf8) {
+    template_ = std::move(utf8);
+}
+
+std::optional<Preview> WindowModel::PreviewSelected() {
+    const std::optional<std::size_t> row = list_.Selected();
+    if (!row) {
+        return std::nullopt;
+    }
+    const renaming::EntryReport plan = renaming::PlanEntry(
+        list_.Entries()[*row].chart, renaming::MakeNameTemplate(template_), fileSystem_);
+    Preview preview;
+    if (!plan.target.empty()) {
+        // Renamed, unchanged, or a name another folder already has: the name is shown all the
+        // same, as the folder would be named.
+        preview.name = DisplayText(plan.target.filename());
+    } else if (IsReadFailure(plan)) {
+        preview.readFailure = true;
+    } else if (plan.outcome == renaming::Outcome::Refused) {
+        // A name the batch would refuse is never shown; the reason is.
+        preview.refusal = ReasonText(plan.reason, plan.systemMessage);
+    }
+    return preview;
+}
+
+bool WindowModel::StartBatch(std::function<void()> wake) {
+    if (Busy()) {
+        return false;
+    }
+    auto work = [this, nameTemplate = renaming::MakeNameTemplate(template_),
+                 charts = list_.Charts(), listed = list_.Texts(),
+                 stamp = LogStamp()](Outcome& outcome) mutable {
+        outcome.listed = std::move(listed);
+        BatchLog log(std::move(stamp), logFolder_);
+        BatchReporter reporter(log, stop_,
+                               [this](std::size_t done, std::size_t total, bool unreadable) {
+                                   if (unreadable) {
+                                       chartUnreadable_.store(true);
+                                   }
+                                   Advance(done, total);
+                               });
+        outcome.report = renaming::RenameFolders(charts, nameTemplate, fileSystem_, &reporter);
+        log.Finish(outcome.report.renamed > 0);
+        outcome.log = log.Path();
+    };
+    total_.store(list_.Entries().size());
+    return Start(WorkKind::Batch, std::move(work), std::move(wake));
+}
+
+bool WindowModel::StartUndo(std::function<void()> wake) {
+    if (Busy() || lastLog_.empty()) {
+        return false;
+    }
+    auto work = [this, log = lastLog_](Outcome& outcome) {
+        outcome.undoLog = renaming::ReadUndoLogFile(log);
+        const std::size_t total = outcome.undoLog.renames.size();
+        std::size_t done = 0;
+        outcome.undo = renaming::UndoRenames(
+            outcome.undoLog, fileSystem_,
+            [this, &done, total](const renaming::UndoResult&) { Advance(++done, total); });
+    };
+    total_.store(0);
+    return Start(WorkKind::Undo, std::move(work), std::move(wake));
+}
+
+bool WindowModel::Start(WorkKind kind, std::function<void(Outcome&)> work,
+                        std::function<void()> wake) {
+    kind_ = kind;
+    stop_.store(false);
+    ended_.store(false);
+    wakePending_.store(false);
+    chartUnreadable_.store(false);
+    done_.store(0);
+    wake_ = std::move(wake);
+    outcome_ = std::make_unique<Outcome>();
+    worker_ = std::thread([this, work = std::move(work)] {
+        // Nothing may leave a thread: an exception there would end the program.
+        try {
+            work(*outcome_);
+        } catch (const std::exception& error) {
+            outcome_->error = error.what();
+        } catch (...) {
+            outcome_->error = "unknown error";
+        }
+        ended_.store(true);
+        Wake();
+    });
+    return true;
+}
+
+void WindowModel::Advance(std::size_t done, std::size_t total) {
+    total_.store(total);
+    done_.store(done);
+    Wake();
+}
+
+void WindowModel::Wake() {
+    // At most one wake waits at a time, so a fast walk never floods the window: the window takes
+    // the figures when it gets to them, and they are never stale.
+    if (!wakePending_.exchange(true) && wake_) {
+        wake_();
+    }
+}
+
+Progress WindowModel::TakeProgress() {
+    // Cleared before the figures are read: an Advance after this wakes the window again, and
+    // one before it left figures that are read here.
+    wakePending_.store(false);
+    Progress progress;
+    progress.done = done_.load();
+    progress.total = total_.load();
+    progress.text = ProgressText(kind_, progress.done, progress.total);
+    progress.chartUnreadable = chartUnreadable_.load();
+    return progress;
+}
+
+void WindowModel::Cancel() {
+    stop_.store(true);
+}
+
+Completion WindowModel::Finish() {
+    if (worker_.joinable()) {
+        worker_.join();
+    }
+    Completion completion;
+    completion.kind = kind_;
+    const std::unique_ptr<Outcome> outcome = std::move(outcome_);
+    if (outcome == nullptr) {
+        return completion;
+    }
+    if (outcome->error) {
+        completion.failure =
+            Failure{std::string(kind_ == WorkKind::Batch ? text::kStartFailed : text::kUndoFailed),
+                    *outcome->error};
+        return completion;
+    }
+    if (kind_ == WorkKind::Undo) {
+        completion.text = UndoText(outcome->undo);
+        return completion;
+    }
+    completion.text = CompletionText(outcome->report, outcome->listed);
+    completion.offerUndo = outcome->report.renamed > 0 && !outcome->log.empty();
+    if (completion.offerUndo) {
+        lastLog_ = outcome->log;
+    }
+    return completion;
+}
+
+}  // namespace window_model
