@@ -205,6 +205,34 @@ row_preview() {
 }
 row "the preview of the selected chart, and of each template typed" row_preview
 
+row_tab_order() {
+    # From the template box: the list, 変更開始, リストクリア, and round again.
+    local id
+    for id in 102 1 104 101; do
+        xdotool key Tab
+        wait_until has "focus=$id" || {
+            expect "focus after Tab" "$id" "$(value focus "$now")"
+            return 1
+        }
+    done
+}
+row "Tab walks the template box, the list, 変更開始 and リストクリア" row_tab_order
+
+row_keys_doing_nothing() {
+    local want
+    want=$(target_of c_秋)
+    # The keys are taken in order: once the "!" typed after them shows in the preview, they were
+    # all handled, and none may have started the batch or opened anything.
+    xdotool key shift+Return ctrl+Return alt+Return Escape End type '!'
+    wait_until has "preview=$want!" || return 1
+    xdotool key BackSpace
+    wait_until has "preview=$want" &&
+        expect "dialogs" "" "$(grep '^dialog\.' <<<"$now")" &&
+        expect "window enabled" 1 "$(value enabled "$now")" &&
+        expect "tree" "$before" "$(listing "$tree")"
+}
+row "Escape and Enter with Shift, Ctrl or Alt do nothing" row_keys_doing_nothing
+
 row_enter_starts_batch() {
     # Enter in the template box presses the default button.
     xdotool key Return
@@ -252,8 +280,11 @@ row "a drop is refused while a message is up" row_drop_refused_under_message
 row_undo() {
     wine "$probe_exe" click 元に戻す >/dev/null 2>&1
     # The undo's own message, without 元に戻す.
-    wait_until has "dialog.0.button=OK" || return 1
-    wait_until lacks "^dialog\.0\.button=元に戻す$" || return 1
+    wait_until has "dialog.0.button=OK" && wait_until lacks "^dialog\.0\.button=元に戻す$" || {
+        echo "  no message after the undo:" >&2
+        grep '^dialog' <<<"$now" >&2
+        return 1
+    }
     local after
     after=$(listing "$tree")
     [ "$after" = "$before" ] || {
@@ -261,9 +292,13 @@ row_undo() {
         return 1
     }
     wine "$probe_exe" click OK >/dev/null 2>&1
-    wait_until has "enabled=1"
+    # Back in the window, the focus is where it was when the batch started.
+    wait_until has "enabled=1" && wait_until has "focus=101" || {
+        expect "focus after the messages" 101 "$(value focus "$now")"
+        return 1
+    }
 }
-row "元に戻す restores the tree exactly" row_undo
+row "元に戻す restores the tree exactly, then the focus is back in the template box" row_undo
 
 if [ -n "${BFR_SCREENSHOT:-}" ]; then
     click 250 $((1 * 12 + 6))
@@ -306,6 +341,23 @@ row_cancel() {
         expect "charts" 3000 "$(find "$long" -name 譜面.bms | wc -l)"
 }
 row "キャンセル stops a long batch between two entries" row_cancel
+
+row_read_failure_title() {
+    wine "$probe_exe" click リストクリア >/dev/null 2>&1
+    wait_until has "list.count=0" || return 1
+    # A chart with none of the four keywords cannot be named: the title says so, and stays.
+    mkdir -p "$work/broken/壊れた曲"
+    printf '#BPM 120\r\n' >"$work/broken/壊れた曲/譜面.bms"
+    drag $(at 250 60) "$work/broken/壊れた曲/譜面.bms"
+    wait_until has "list.count=1" || return 1
+    click 250 6
+    wait_until has "title=変換エラー" || {
+        expect title 変換エラー "$(value title "$now")"
+        return 1
+    }
+    expect preview "" "$(value preview "$now")"
+}
+row "a chart that cannot be named turns the title to 変換エラー" row_read_failure_title
 
 # Scaled for a monitor at 150 % (144 dpi), as Wine's registry sets it for its programs; set back
 # to 96 dpi whatever happens, for the next run.

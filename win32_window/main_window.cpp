@@ -251,12 +251,12 @@ bool MainWindow::PreTranslate(MSG& msg) {
                                   GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_MENU) < 0;
             if (!modified) {
                 // Enter presses the focused button; in the template box or the list, the
-                // default button.
+                // default button. Pressed here, not clicked, so the focus stays where it is.
                 HWND focus = GetFocus();
                 if (focus == clearButton_) {
-                    SendMessageW(clearButton_, BM_CLICK, 0, 0);
+                    ClearList();
                 } else if (focus == startButton_ || focus == templateEdit_ || focus == chartList_) {
-                    SendMessageW(startButton_, BM_CLICK, 0, 0);
+                    StartBatch();
                 }
             }
             return true;
@@ -290,6 +290,24 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             Arrange();
             return 0;
         }
+        case WM_ACTIVATE:
+            if (LOWORD(wParam) == WA_INACTIVE) {
+                HWND focus = GetFocus();
+                if (focus != nullptr && IsChild(window_, focus)) {
+                    lastFocus_ = focus;
+                }
+                return 0;
+            }
+            // The focus goes back to the part that had it, not to the window itself.
+            if (lastFocus_ != nullptr && IsChild(window_, lastFocus_) && IsWindowEnabled(window_)) {
+                SetFocus(lastFocus_);
+                return 0;
+            }
+            return DefWindowProcW(window_, message, wParam, lParam);
+        case WM_SETFOCUS:
+            SetFocus(lastFocus_ != nullptr && IsChild(window_, lastFocus_) ? lastFocus_
+                                                                           : templateEdit_);
+            return 0;
         case WM_DROPFILES:
             OnDrop(reinterpret_cast<HDROP>(wParam));
             return 0;
@@ -384,10 +402,14 @@ void MainWindow::OnCommand(int id, int code) {
     } else if (id == kStartButtonId && code == BN_CLICKED) {
         StartBatch();
     } else if (id == kClearButtonId && code == BN_CLICKED) {
-        if (!Refusing()) {
-            model_.Clear();
-            ShowList();
-        }
+        ClearList();
+    }
+}
+
+void MainWindow::ClearList() {
+    if (!Refusing()) {
+        model_.Clear();
+        ShowList();
     }
 }
 
@@ -473,6 +495,7 @@ void MainWindow::LockForWork(bool locked) {
     progress_.Close();
     EnableWindow(window_, TRUE);
     if (focusBeforeWork_ != nullptr && IsChild(window_, focusBeforeWork_)) {
+        lastFocus_ = focusBeforeWork_;
         SetFocus(focusBeforeWork_);
     }
     focusBeforeWork_ = nullptr;

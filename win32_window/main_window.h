@@ -64,6 +64,8 @@ class MainWindow : public BaseWindow<MainWindow> {
     void ShowList();
     void OnCommand(int id, int code);
     void UpdatePreview();
+    // リストクリア: empties the list; the preview keeps what it shows.
+    void ClearList();
     void StartBatch();
     void StartUndo();
     // The worker's message: progress to show, or the end of the work.
@@ -93,6 +95,9 @@ class MainWindow : public BaseWindow<MainWindow> {
     int messagesUp_ = 0;
     bool locked_ = false;
     HWND focusBeforeWork_ = nullptr;
+    // The part that had the focus when the window was last deactivated, to have it again when the
+    // window is active again (after a message, or another program).
+    HWND lastFocus_ = nullptr;
     window_model::WorkKind workKind_ = window_model::WorkKind::Batch;
     ProgressWindow progress_;
     window_model::Progress lastProgress_;
