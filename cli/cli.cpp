@@ -170,28 +170,37 @@ int RenameCharts(const Command& command, const Streams& streams, host::FileSyste
     printer.Finish();
     streams.out.flush();
     const std::size_t left = report.listed - report.visited;
+    int status = report.HasFailures() ? kExitFailures : kExitOk;
     switch (report.stop) {
         case renaming::Stop::None:
+            if (!streams.out) {
+                SayError(streams, "cannot write the output");
+                status = kExitFailures;
+            }
             break;
         case renaming::Stop::Requested: {
             const int signal = host::CaughtStopSignal();
             SayError(streams, "stopped by signal " + std::to_string(signal) + "; " +
                                   std::to_string(left) + " of " + std::to_string(report.listed) +
                                   " entries were left as they were");
-            return 128 + signal;
+            status = 128 + signal;
+            break;
         }
         case renaming::Stop::RecordFailed:
         case renaming::Stop::Error:
             SayError(streams, "stopped: " + report.stopMessage + "; " + std::to_string(left) +
                                   " of " + std::to_string(report.listed) +
                                   " entries were left as they were");
-            return kExitFailures;
+            status = kExitFailures;
+            break;
     }
-    if (!streams.out) {
-        SayError(streams, "cannot write the output");
-        return kExitFailures;
-    }
-    return report.HasFailures() ? kExitFailures : kExitOk;
+    // Every run ends with its counts, on standard error so that standard output stays the log.
+    SayError(streams, std::string(command.apply ? "renamed " : "would rename ") +
+                          std::to_string(report.renamed) + ", unchanged " +
+                          std::to_string(report.unchanged) + ", skipped " +
+                          std::to_string(report.skipped) + ", failed " +
+                          std::to_string(report.failed));
+    return status;
 }
 
 int Undo(const Argument& log, const Streams& streams, host::FileSystem& fileSystem) {
@@ -228,10 +237,19 @@ int Undo(const Argument& log, const Streams& streams, host::FileSystem& fileSyst
                               " renames were not undone");
         status = 128 + signal;
     }
+    std::size_t restored = 0;
+    std::size_t notRenamed = 0;
+    for (const renaming::UndoResult& result : report.results) {
+        restored += result.outcome == renaming::UndoOutcome::Restored ? 1 : 0;
+        notRenamed += result.outcome == renaming::UndoOutcome::NotRenamed ? 1 : 0;
+    }
+    const std::size_t failed = report.results.size() - restored - notRenamed;
     if (!streams.out) {
         SayError(streams, "cannot write the output");
         status = kExitFailures;
     }
+    SayError(streams, "restored " + std::to_string(restored) + ", not renamed " +
+                          std::to_string(notRenamed) + ", failed " + std::to_string(failed));
     return status;
 }
 

@@ -3,7 +3,10 @@
 
 #include <algorithm>
 #include <exception>
+#include <map>
 #include <new>
+#include <optional>
+#include <string_view>
 #include <utility>
 
 #include "host/cp932.h"
@@ -53,6 +56,67 @@ bool DiffersOnlyInLetterCase(NativeString a, NativeString b) {
     host::FoldCase(b);
     return a == b;
 }
+
+// The folders a walk renamed, by the path the list names each with, and where each is now, so
+// that a later entry whose path runs through one of them is followed to where it is.
+class MovedFolders {
+  public:
+    // Where the listed chart is now; nullopt when nothing on its path moved. folderMoved tells
+    // that the chart's own folder is one that moved.
+    std::optional<NativeString> Follow(const NativeString& chart, bool& folderMoved) const {
+        folderMoved = false;
+        if (moved_.empty()) {
+            return std::nullopt;
+        }
+        const NativeString key = Key(chart);
+        const std::size_t folderEnd = host::ChartFolderOf(chart).size();
+        const std::size_t root = host::RootLength(chart);
+        // The deepest folder on the path that moved decides: its record is kept up to date.
+        for (std::size_t end = key.size(); end > root; --end) {
+            if (!host::IsSeparator(key[end - 1])) {
+                continue;
+            }
+            const auto found = moved_.find(
+                std::basic_string_view<NativeString::value_type>(key).substr(0, end - 1));
+            if (found != moved_.end()) {
+                folderMoved = end - 1 == folderEnd;
+                return found->second + chart.substr(end - 1);
+            }
+        }
+        return std::nullopt;
+    }
+
+    // The folder the list names listedFolder, now at currentFolder, was renamed to target.
+    void Record(const NativeString& listedFolder, const NativeString& currentFolder,
+                const NativeString& target) {
+        const NativeString key = Key(listedFolder);
+        // Folders inside the renamed one, recorded earlier, moved with it.
+        NativeString inside = key;
+        inside += NativeString::value_type('/');
+        for (auto it = moved_.lower_bound(key); it != moved_.end(); ++it) {
+            if (it->first.size() <= key.size() || it->first.compare(0, key.size(), key) != 0 ||
+                !host::IsSeparator(it->first[key.size()])) {
+                if (it->first.compare(0, key.size(), key) != 0) {
+                    break;
+                }
+                continue;
+            }
+            if (it->second.compare(0, currentFolder.size(), currentFolder) == 0) {
+                it->second = target + it->second.substr(currentFolder.size());
+            }
+        }
+        moved_.insert_or_assign(key, target);
+    }
+
+  private:
+    // A path as the system matches names: folded where letter case does not count.
+    static NativeString Key(NativeString text) {
+        host::FoldCase(text);
+        return text;
+    }
+
+    std::map<NativeString, NativeString, std::less<>> moved_;
+};
 
 }  // namespace
 
@@ -196,6 +260,7 @@ BatchReport RenameFolders(const std::vector<ChartEntry>& list, const NameTemplat
     // ends the walk at once; the entries not yet visited are left as they are and not reported.
     try {
         const std::size_t count = list.size();
+        MovedFolders moved;
         if (keep == Keep::Entries) {
             batch.entries.reserve(count);
         }
@@ -204,7 +269,25 @@ BatchReport RenameFolders(const std::vector<ChartEntry>& list, const NameTemplat
                 batch.stop = Stop::Requested;
                 break;
             }
-            EntryReport report = PlanEntry(list[index], nameTemplate, fileSystem);
+            const ChartEntry& listed = list[index];
+            ChartEntry entry = listed;
+            bool folderMoved = false;
+            std::optional<NativeString> current = moved.Follow(listed.chart.native(), folderMoved);
+            EntryReport report;
+            if (current && folderMoved) {
+                // Named once already in this walk: where the folder went is what it was named.
+                report.outcome = Outcome::Skipped;
+                report.reason = Reason::FolderRenamedEarlier;
+                report.chart = listed.chart;
+                report.folder = host::ChartFolderOf(listed.chart.native());
+                report.target = host::ChartFolderOf(*current);
+            } else {
+                if (current) {
+                    entry.chart = std::move(*current);
+                }
+                report = PlanEntry(entry, nameTemplate, fileSystem);
+                report.chart = listed.chart;
+            }
             if (report.outcome == Outcome::Renamed) {
                 if (reporter != nullptr) {
                     if (RecordFailure failure = reporter->BeforeRename(index, report)) {
@@ -215,7 +298,10 @@ BatchReport RenameFolders(const std::vector<ChartEntry>& list, const NameTemplat
                 }
                 const host::RenameResult result =
                     fileSystem.RenameFolder(report.folder, report.target);
-                if (!result.ok()) {
+                if (result.ok()) {
+                    moved.Record(host::ChartFolderOf(listed.chart.native()), report.folder.native(),
+                                 report.target.native());
+                } else {
                     SetFailure(report, result);
                 }
             }
@@ -223,6 +309,8 @@ BatchReport RenameFolders(const std::vector<ChartEntry>& list, const NameTemplat
             // then fails stops the walk, but what was done stays in the report.
             ++batch.visited;
             batch.renamed += report.outcome == Outcome::Renamed ? 1 : 0;
+            batch.unchanged += report.outcome == Outcome::Unchanged ? 1 : 0;
+            batch.skipped += report.outcome == Outcome::Skipped ? 1 : 0;
             batch.failed += IsFailure(report.outcome) ? 1 : 0;
             const EntryReport* done = &report;
             if (keep == Keep::Entries) {

@@ -53,6 +53,7 @@ bool IsFailure(Outcome outcome);
 enum class Reason {
     None,
     NoSuchFile,            // Skipped
+    FolderRenamedEarlier,  // Skipped: an earlier entry of the walk renamed this chart's folder
     NotAFile,              // Skipped: a folder, a FIFO, a device: anything but a regular file
     ChartUnreadable,       // ReadFailure; EntryReport::systemMessage says why
     PathCut,               // Refused: the listed path was cut to its first 254 bytes
@@ -97,7 +98,9 @@ struct BatchReport {
     std::size_t listed = 0;   // entries in the list, visited or not
     std::size_t visited = 0;  // entries done, kept or not
     std::size_t renamed = 0;  // entries whose folder was renamed
-    std::size_t failed = 0;   // entries that failed, were refused or could not be read
+    std::size_t unchanged = 0;  // entries whose folder already had its name
+    std::size_t skipped = 0;    // entries with no chart to read, or whose folder was renamed
+    std::size_t failed = 0;     // entries that failed, were refused or could not be read
 
     bool completed() const { return stop == Stop::None; }
 
@@ -142,7 +145,9 @@ EntryReport PlanEntry(const ChartEntry& entry, const NameTemplate& nameTemplate,
 enum class Keep { Entries, Counts };
 
 // Renames, for each listed chart in list order, the folder that holds it after what the chart
-// says, inside the same parent folder.
+// says, inside the same parent folder. A listed path that runs through a folder the walk has
+// already renamed is followed to where that folder now is; an entry whose own folder an earlier
+// entry renamed is skipped with Reason::FolderRenamedEarlier.
 BatchReport RenameFolders(const std::vector<ChartEntry>& list, const NameTemplate& nameTemplate,
                           host::FileSystem& fileSystem, Reporter* reporter = nullptr,
                           Keep keep = Keep::Entries);

@@ -216,6 +216,8 @@ std::string_view ReasonText(Reason reason) {
             return "";
         case Reason::NoSuchFile:
             return "no such file";
+        case Reason::FolderRenamedEarlier:
+            return "folder renamed by an earlier entry";
         case Reason::NotAFile:
             return "not a regular file";
         case Reason::ChartUnreadable:

@@ -33,9 +33,8 @@ if [ "$only" != zip ]; then
     if [ -z "$build" ]; then
         build="$root/build/package-deb"
         debian_cmake_flags
-        cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
-            -DBFR_BUILD_TESTS=OFF -DBFR_BUILD_BENCH=OFF -DBFR_WERROR=$werror \
-            "${DEBIAN_CMAKE_FLAGS[@]}" >/dev/null
+        (cd "$root" && cmake --preset package-deb -DBFR_WERROR=$werror "${DEBIAN_CMAKE_FLAGS[@]}" \
+            >/dev/null)
     fi
     cmake --build "$build" --parallel "$jobs" \
         --target bms-folder-renamer bms-folder-renamer-cli bfr_package_files
@@ -55,9 +54,7 @@ if [ "$only" != deb ]; then
     build=${BFR_WINDOWS_BUILD:-}
     if [ -z "$build" ]; then
         build="$root/build/package-windows"
-        cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" \
-            -DCMAKE_BUILD_TYPE=Release -DBFR_BUILD_WINDOW=OFF -DBFR_BUILD_TESTS=OFF \
-            -DBFR_BUILD_BENCH=OFF -DBFR_WERROR=$werror >/dev/null
+        (cd "$root" && cmake --preset package-windows -DBFR_WERROR=$werror >/dev/null)
     fi
     # The programs and their README side by side at the top of the zip.
     cmake -S "$root" -B "$build" -DCMAKE_INSTALL_BINDIR=. >/dev/null

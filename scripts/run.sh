@@ -5,8 +5,5 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 . "$root/scripts/lib.sh"
 need_packages "${BASE_PACKAGES[@]}" "${QT_PACKAGES[@]}" "${FONT_PACKAGES[@]}"
 
-build="$root/build/run"
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBFR_BUILD_TESTS=OFF \
-    -DBFR_BUILD_BENCH=OFF >/dev/null
-cmake --build "$build" --parallel "$(nproc)" --target bms-folder-renamer
-exec "$build/window/bms-folder-renamer"
+(cd "$root" && cmake --preset run >/dev/null && cmake --build --preset run --parallel "$(nproc)")
+exec "$root/build/run/window/bms-folder-renamer"

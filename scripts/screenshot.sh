@@ -21,22 +21,18 @@ mkdir -p "$(dirname "$output")"
 output=$(cd "$(dirname "$output")" && pwd)/$(basename "$output")
 
 build="$root/build/screenshot"
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBFR_BUILD_TESTS=OFF \
-    -DBFR_BUILD_BENCH=OFF -DBFR_BUILD_SCREENSHOT_TOOLS=ON >/dev/null
-cmake --build "$build" --parallel "$(nproc)" --target drag_source
+(cd "$root" && cmake --preset screenshot >/dev/null &&
+    cmake --build --preset screenshot --parallel "$(nproc)")
 if [ -n "$windows" ]; then
     windows_build="$root/build/screenshot-windows"
-    cmake -S "$root" -B "$windows_build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" \
-        -DCMAKE_BUILD_TYPE=Release -DBFR_BUILD_TESTS=OFF -DBFR_BUILD_BENCH=OFF >/dev/null
-    cmake --build "$windows_build" --parallel "$(nproc)" --target bms-folder-renamer
+    (cd "$root" && cmake --preset screenshot-windows >/dev/null &&
+        cmake --build --preset screenshot-windows --parallel "$(nproc)")
     export WINEPREFIX="$root/build/wine-prefix"
     (
         wine_prefix "$WINEPREFIX"
         wine_window_prefix
     )
     export BFR_WINDOWS_BUILD="$windows_build"
-else
-    cmake --build "$build" --parallel "$(nproc)" --target bms-folder-renamer
 fi
 
 # Sample charts, written in code page 932 as charts are.

@@ -14,24 +14,35 @@ jobs=$(nproc)
 werror=OFF
 [ "${CI:-}" = true ] && werror=ON
 fuzz_seconds=${BFR_FUZZ_SECONDS:-20}
+# Each build is a preset of CMakePresets.json, in build/<preset>; this script adds only the flags
+# known at run time (warnings as errors, Debian's hardening flags) on top.
+cd "$root"
 out="$root/build"
 passed=0
 failed=0
 
-# run_ctest DIR: runs one build's tests and adds them to the totals.
+# run_ctest PRESET: runs one build's tests and adds them to the totals, read from ctest's JUnit
+# file and counted as ctest's own summary counts them: a test that ran and passed or skipped
+# itself on purpose (a SKIP_ property) passed; one that failed or could not run (e.g. its program
+# was not built) failed; a disabled test is neither. No test in the file counts as one failure.
 run_ctest() {
-    local log rc=0
-    log=$(mktemp)
-    ctest --test-dir "$1" --output-on-failure --parallel "$jobs" 2>&1 | tee "$log" || rc=$?
-    local line
-    line=$(grep -E 'tests passed, [0-9]+ tests failed out of [0-9]+' "$log" | tail -n 1 || true)
-    rm -f "$log"
-    if [[ $line =~ ([0-9]+)\ tests\ failed\ out\ of\ ([0-9]+) ]]; then
-        failed=$((failed + BASH_REMATCH[1]))
-        passed=$((passed + BASH_REMATCH[2] - BASH_REMATCH[1]))
-    else
+    local junit="$out/$1/ctest-results.xml" rc=0 counts p f
+    rm -f "$junit"
+    ctest --preset "$1" --parallel "$jobs" --output-junit "$junit" || rc=$?
+    # Each <testcase> has its status; one that did not run has a <skipped> line with the reason.
+    counts=$(awk '/<testcase .*status="run"/ { passed++ }
+                  /<testcase .*status="fail"/ { failed++ }
+                  /<skipped message="SKIP_/ { passed++; next }
+                  /<skipped / { failed++ }
+                  END { print passed + 0, failed + 0 }' "$junit" 2>/dev/null || echo "0 0")
+    read -r p f <<<"$counts"
+    if [ $((p + f)) -eq 0 ]; then
+        echo "no test results in $junit" >&2
         failed=$((failed + 1))
+        return 1
     fi
+    passed=$((passed + p))
+    failed=$((failed + f))
     return $rc
 }
 
@@ -162,26 +173,19 @@ step() {
 step "Build and test everything"
 # With Debian's hardening flags, as the package is built: the last stage packages this build.
 debian_cmake_flags
-cmake -S "$root" -B "$out/test" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBFR_WERROR=$werror \
-    -DBFR_BUILD_TESTS=ON -DBFR_BUILD_BENCH=ON -DBFR_BUILD_SCREENSHOT_TOOLS=ON \
-    "${DEBIAN_CMAKE_FLAGS[@]}" >/dev/null
-cmake --build "$out/test" --parallel "$jobs"
-run_ctest "$out/test" || status=1
+cmake --preset test -DBFR_WERROR=$werror "${DEBIAN_CMAKE_FLAGS[@]}" >/dev/null
+cmake --build --preset test --parallel "$jobs"
+run_ctest test || status=1
 
 step "Qt-free layers under AddressSanitizer and UndefinedBehaviorSanitizer"
-cmake -S "$root" -B "$out/sanitize" -DCMAKE_BUILD_TYPE=Debug -DBFR_WERROR=$werror \
-    -DBFR_BUILD_WINDOW=OFF -DBFR_BUILD_TESTS=ON -DBFR_BUILD_BENCH=OFF \
-    -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer" \
-    >/dev/null
-cmake --build "$out/sanitize" --parallel "$jobs"
-ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 run_ctest "$out/sanitize" || status=1
+cmake --preset sanitize -DBFR_WERROR=$werror >/dev/null
+cmake --build --preset sanitize --parallel "$jobs"
+run_ctest sanitize || status=1
 
 step "Windows cross build (mingw-w64): its tests, the command line and the window under Wine"
 # GoogleTest comes from Debian's sources (/usr/src/googletest), built with the same compiler.
-if cmake -S "$root" -B "$out/mingw" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" \
-    -DCMAKE_BUILD_TYPE=Release -DBFR_WERROR=$werror -DBFR_BUILD_WINDOW=OFF \
-    -DBFR_BUILD_TESTS=ON -DBFR_BUILD_BENCH=OFF >/dev/null &&
-    cmake --build "$out/mingw" --parallel "$jobs"; then
+if cmake --preset mingw -DBFR_WERROR=$werror >/dev/null &&
+    cmake --build --preset mingw --parallel "$jobs"; then
     passed=$((passed + 1))
     (wine_prefix "$out/wine-prefix") || status=1
     run_wine_tests "$out/mingw" "$out/wine-prefix"
@@ -195,10 +199,8 @@ else
 fi
 
 step "Fuzz targets, ${fuzz_seconds}s each over the seed corpus"
-if CXX=clang++ cmake -S "$root" -B "$out/fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DBFR_WERROR=$werror -DBFR_BUILD_WINDOW=OFF -DBFR_BUILD_TESTS=OFF -DBFR_BUILD_BENCH=OFF \
-    -DBFR_BUILD_FUZZ=ON >/dev/null &&
-    cmake --build "$out/fuzz" --parallel "$jobs"; then
+if cmake --preset fuzz -DBFR_WERROR=$werror >/dev/null &&
+    cmake --build --preset fuzz --parallel "$jobs"; then
     for target in "$root"/fuzz/corpus/*/; do
         name=$(basename "$target")
         work="$out/fuzz/corpus-$name"

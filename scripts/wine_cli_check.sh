@@ -158,12 +158,19 @@ after=$(listing)
     diff <(echo "$before") <(echo "$after") >&2 || true
 }
 
+# Standard error holds nothing but the line of counts that ends every run.
 for err in "$work"/*.err; do
-    [ ! -s "$err" ] || {
+    sed -i 's/\r$//' "$err"
+    grep -v -E '^bms-folder-renamer-cli: (renamed|would rename|restored) [0-9]+, ' "$err" \
+        >"$err.rest" || true
+    [ ! -s "$err.rest" ] || {
         fail "$(basename "$err" .err) wrote to standard error"
-        sed 's/^/    /' "$err" >&2
+        sed 's/^/    /' "$err.rest" >&2
     }
 done
+grep -qE '^bms-folder-renamer-cli: renamed 3, unchanged [0-9]+, skipped [0-9]+, failed [0-9]+$' \
+    "$work/apply.err" ||
+    fail "--apply did not end with its counts: $(cat "$work/apply.err")"
 
 if [ "$failures" -eq 0 ]; then
     echo "Windows command line under Wine: dry run, --apply and --undo on Japanese names: ok"

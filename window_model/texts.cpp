@@ -1,5 +1,8 @@
 #include "window_model/texts.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "bfr_version.h"
 #include "host/native_path.h"
 
@@ -38,6 +41,8 @@ std::string ReasonText(renaming::Reason reason, std::string_view systemMessage) 
             break;
         case Reason::NoSuchFile:
             return "ファイルがありません";
+        case Reason::FolderRenamedEarlier:
+            return "フォルダは前の譜面で変更済みです";
         case Reason::NotAFile:
             return "ファイルではありません";
         case Reason::ChartUnreadable:
@@ -77,25 +82,48 @@ std::string ReasonText(renaming::Reason reason, std::string_view systemMessage) 
 
 std::string CompletionText(const renaming::BatchReport& report,
                            const std::vector<std::string>& listed) {
-    if (!report.HasFailures()) {
-        return std::string(text::kDone);
-    }
     std::size_t renamed = 0;
+    std::size_t unchanged = 0;
     std::size_t notRenamed = 0;
+    std::size_t gone = 0;
+    // The skipped entries by reason, in the order the reasons were first met.
+    std::vector<std::pair<renaming::Reason, std::size_t>> skipped;
     std::vector<std::string> failures;
     for (std::size_t i = 0; i < report.entries.size(); ++i) {
         const renaming::EntryReport& entry = report.entries[i];
-        if (entry.outcome == renaming::Outcome::Renamed) {
-            ++renamed;
-        }
-        if (!renaming::IsFailure(entry.outcome)) {
-            continue;
+        switch (entry.outcome) {
+            case renaming::Outcome::Renamed:
+                ++renamed;
+                continue;
+            case renaming::Outcome::Unchanged:
+                ++unchanged;
+                continue;
+            case renaming::Outcome::Skipped: {
+                gone += entry.reason == renaming::Reason::NoSuchFile ? 1 : 0;
+                auto known = std::find_if(skipped.begin(), skipped.end(), [&entry](const auto& s) {
+                    return s.first == entry.reason;
+                });
+                if (known == skipped.end()) {
+                    skipped.emplace_back(entry.reason, 1);
+                } else {
+                    ++known->second;
+                }
+                continue;
+            }
+            case renaming::Outcome::ReadFailure:
+            case renaming::Outcome::Refused:
+            case renaming::Outcome::Failed:
+                break;
         }
         ++notRenamed;
         if (failures.size() < kNamedFailures) {
             const std::string name = i < listed.size() ? listed[i] : host::PathBytes(entry.chart);
             failures.push_back(name + ": " + ReasonText(entry.reason, entry.systemMessage));
         }
+    }
+    // The one line alone says that every listed entry's folder was renamed.
+    if (report.completed() && renamed == report.entries.size() && renamed == listed.size()) {
+        return std::string(text::kDone);
     }
 
     // A walk that stopped did not finish: it must not say it did.
@@ -126,10 +154,30 @@ std::string CompletionText(const renaming::BatchReport& report,
                         "件は処理していません");
     }
     lines.push_back(Count("変更したフォルダ", renamed));
+    if (unchanged > 0) {
+        lines.push_back(Count("既にその名前のフォルダ", unchanged));
+    }
+    if (!skipped.empty()) {
+        std::string why;
+        std::size_t total = 0;
+        for (const auto& [reason, count] : skipped) {
+            why += (why.empty() ? "" : "、") + window_model::ReasonText(reason) + " " +
+                   std::to_string(count) + "件";
+            total += count;
+        }
+        lines.push_back(Count("飛ばした項目", total) + "（" + why + "）");
+    }
     lines.push_back(Count("変更できなかったフォルダ", notRenamed));
     lines.insert(lines.end(), failures.begin(), failures.end());
     if (notRenamed > kNamedFailures) {
         lines.push_back("ほか" + std::to_string(notRenamed - kNamedFailures) + "件");
+    }
+    // Every entry's chart is gone, as after a second start on a list whose folders the first
+    // renamed: the list no longer names what it did.
+    if (gone > 0 && gone == report.entries.size()) {
+        lines.push_back(
+            "リストの譜面はもうありません。フォルダ名を変更した後は、リストをクリアして新しい"
+            "場所からドロップし直してください");
     }
     return Joined(lines);
 }

@@ -6,7 +6,8 @@
 // Run: build/bench/naming/bmson_bench [megabytes] [--whole]
 // --whole parses the whole chart into nlohmann-json's document instead, to compare (run it on
 // its own: the peak memory is the process's). The charts go to a temporary folder that is
-// removed at the end. Exits 1 when over a bar.
+// removed at the end. Exits 1 when over a bar. The peak memory of charts made to cost memory
+// (gigabyte strings, deep nesting) is bmson_memory's.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -20,6 +21,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "bench/naming/bmson_charts.h"
 #include "bench/naming/peak_memory.h"
 #include "host/file_system.h"
 #include "naming/bmson.h"
@@ -30,46 +32,19 @@ namespace {
 constexpr double kBarMilliseconds = 5.0;
 constexpr long kBarKiB = 16 * 1024;
 
-const char* const kInfo =
-    R"("info": {"artist": "nanashi", "back_image": "back.png", "banner_image": "banner.jpg",)"
-    R"( "chart_name": "", "genre": "TRANCE", "init_bpm": 108, "judge_rank": 100,)"
-    R"( "level": 5, "mode_hint": "beat-7k", "resolution": 240, "subartists": [],)"
-    R"( "subtitle": "", "title": "hoshizora", "total": 100})";
-
-// Writes a bmson chart of about size bytes: events, then info when first, then sound channels
-// full of notes, then info when last. Written a block at a time, never whole in memory.
+// Writes a bmson chart of about size bytes (see bench_bmson::ChartSource) a block at a time,
+// never whole in memory.
 void WriteChart(const std::filesystem::path& path, std::size_t size, bool infoFirst) {
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (file == nullptr) {
         std::fprintf(stderr, "cannot write %s\n", path.c_str());
         std::exit(2);
     }
-    std::string head = R"({"bga": {"bga_events": [], "bga_header": [], "layer_events": [],)"
-                       R"( "poor_events": []}, "bpm_events": [], )";
-    if (infoFirst) {
-        head += std::string(kInfo) + ", ";
+    bench_bmson::ChartSource chart(size, infoFirst);
+    std::vector<char> block(64 * 1024);
+    while (const std::size_t count = chart.Read(block.data(), block.size())) {
+        std::fwrite(block.data(), 1, count, file);
     }
-    head += R"("lines": [{"k": 0, "y": 0}], "sound_channels": [)";
-    std::fwrite(head.data(), 1, head.size(), file);
-    std::size_t written = head.size();
-    std::mt19937 random(1);
-    std::string block;
-    int channel = 0;
-    while (written < size) {
-        block = "{\"name\": \"sound" + std::to_string(channel++) + ".wav\", \"notes\": [";
-        for (int note = 0; note < 2000; ++note) {
-            block += "{\"c\": false, \"l\": 0, \"x\": " + std::to_string(1 + random() % 8) +
-                     ", \"y\": " + std::to_string(random() % 200000) + "}";
-            block += note + 1 < 2000 ? ", " : "";
-        }
-        block += "]}, ";
-        std::fwrite(block.data(), 1, block.size(), file);
-        written += block.size();
-    }
-    std::string tail = R"({"name": "last.wav", "notes": []}])";
-    tail += infoFirst ? std::string() : ", " + std::string(kInfo);
-    tail += ", \"version\": \"1.0.0\"}\n";
-    std::fwrite(tail.data(), 1, tail.size(), file);
     if (std::fclose(file) != 0) {
         std::fprintf(stderr, "cannot write %s\n", path.c_str());
         std::exit(2);

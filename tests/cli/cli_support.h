@@ -42,8 +42,32 @@ using ::Listing;
 struct Result {
     int status = -1;
     std::string out;
-    std::string err;
+    std::string err;      // standard error without the summary line
+    std::string summary;  // the summary line that ends a run, without the program's name
 };
+
+// Takes the line of counts that ends every run off standard error, so that err holds only what
+// went wrong.
+inline void SplitSummary(Result& result) {
+    static constexpr std::string_view kPrefix = "bms-folder-renamer-cli: ";
+    std::string_view err = result.err;
+    if (err.ends_with("\r\n")) {
+        err.remove_suffix(2);
+    } else if (err.ends_with('\n')) {
+        err.remove_suffix(1);
+    } else {
+        return;
+    }
+    const std::size_t start = err.rfind('\n') == std::string_view::npos ? 0 : err.rfind('\n') + 1;
+    const std::string_view line = err.substr(start);
+    for (std::string_view counts : {"renamed ", "would rename ", "restored "}) {
+        if (line.starts_with(std::string(kPrefix) + std::string(counts))) {
+            result.summary = std::string(line.substr(kPrefix.size()));
+            result.err.resize(start);
+            return;
+        }
+    }
+}
 
 // Arguments given as UTF-8 text, in the system's own form.
 inline std::vector<cli::Argument> Arguments(const std::vector<std::string>& texts) {
@@ -85,6 +109,7 @@ inline Result RunInProcess(const std::vector<std::string>& arguments,
     result.status = cli::Run(Arguments(arguments), cli::Streams{in, out, err, false});
     result.out = SlashLines(out.str());
     result.err = err.str();
+    SplitSummary(result);
     return result;
 }
 
@@ -139,6 +164,7 @@ inline Result RunProgram(const std::vector<std::string>& arguments, const std::s
 #endif
     result.out = ReadAll(scratch / "out");
     result.err = ReadAll(scratch / "err");
+    SplitSummary(result);
     return result;
 }
 

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -285,6 +286,15 @@ TEST_P(OutcomeTest, DryRunAgreesWithApplyAndUndoRestores) {
     EXPECT_EQ(dry.out, expected);
     EXPECT_EQ(dry.status, row.status);
     EXPECT_EQ(dry.err, "");
+    // The counts that end the run agree with the lines.
+    std::map<std::string, int> counts;
+    for (const std::string& line : Lines(expected))
+        ++counts[line.substr(0, line.find('\t'))];
+    const std::string summary =
+        std::to_string(counts["renamed"]) + ", unchanged " + std::to_string(counts["unchanged"]) +
+        ", skipped " + std::to_string(counts["skipped"]) + ", failed " +
+        std::to_string(counts["read-error"] + counts["refused"] + counts["failed"]);
+    EXPECT_EQ(dry.summary, "would rename " + summary);
     EXPECT_EQ(Listing(tree.path()), before) << "the dry run changed the tree";
 
     arguments.insert(arguments.begin(), "--apply");
@@ -292,6 +302,7 @@ TEST_P(OutcomeTest, DryRunAgreesWithApplyAndUndoRestores) {
     EXPECT_EQ(applied.out, expected);
     EXPECT_EQ(applied.status, row.status);
     EXPECT_EQ(applied.err, "");
+    EXPECT_EQ(applied.summary, "renamed " + summary);
 
     tree.Write("../" + logs.path().filename().string() + "/log", applied.out);
     const Result undone = RunInProcess({"--undo", (logs.path() / "log").string()});
@@ -358,7 +369,19 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    {"-t", "3", "@/lib/a/x.bms", "@/lib/a/y.bms"},
                    "renamed\t@/lib/a/x.bms\t@/lib/a\t@/lib/Song\t\n"
-                   "skipped\t@/lib/a/y.bms\t\t\tno such file\n",
+                   "skipped\t@/lib/a/y.bms\t@/lib/a\t@/lib/Song\tfolder renamed by an earlier "
+                   "entry\n",
+                   0},
+        // A chart kept in a subfolder of its song folder is followed to where the song folder
+        // went, and its own folder is renamed there.
+        OutcomeRow{"ChartInASubfolderOfARenamedFolder",
+                   [](TempTree& t) {
+                       t.Write("lib/a/x.bms", Chart("Song"));
+                       return !t.Write("lib/a/sub/z.bms", Chart("Tune")).empty();
+                   },
+                   {"-t", "3", "@/lib/a/x.bms", "@/lib/a/sub/z.bms"},
+                   "renamed\t@/lib/a/x.bms\t@/lib/a\t@/lib/Song\t\n"
+                   "renamed\t@/lib/a/sub/z.bms\t@/lib/Song/sub\t@/lib/Song/Tune\t\n",
                    0},
         OutcomeRow{"RenamedFolderReachedByItsNewPath",
                    [](TempTree& t) { return !t.Write("lib/a/x.bms", Chart("Song")).empty(); },
@@ -650,8 +673,7 @@ TEST_P(ProgramArgumentTest, ExitsWithStatus) {
 INSTANTIATE_TEST_SUITE_P(
     Cli, ProgramArgumentTest,
     testing::Values(
-        ProgramRow{
-            "Version", {"--version"}, 0, "bms-folder-renamer-cli " BFR_VERSION "\n", ""},
+        ProgramRow{"Version", {"--version"}, 0, "bms-folder-renamer-cli " BFR_VERSION "\n", ""},
         ProgramRow{"Help", {"--help"}, 0, "Usage: bms-folder-renamer-cli", ""},
         ProgramRow{"NoChart", {}, 2, "", "bms-folder-renamer-cli: no chart was given"},
         ProgramRow{"MissingLog",
@@ -844,9 +866,12 @@ TEST(StopTest, WalkStoppedByAnUnexpectedErrorSaysSoAndFails) {
                      cli::Streams{in, out, err, false}, broken);
         EXPECT_EQ(status, 1) << mode;
         EXPECT_EQ(SlashLines(out.str()), At(kSongA, tree.path())) << mode;
-        EXPECT_EQ(err.str(),
-                  "bms-folder-renamer-cli: stopped: the disk is gone; 1 of 2 entries were left "
-                  "as they were\n")
+        EXPECT_EQ(
+            err.str(),
+            "bms-folder-renamer-cli: stopped: the disk is gone; 1 of 2 entries were left "
+            "as they were\nbms-folder-renamer-cli: " +
+                std::string(mode == std::string_view("--apply") ? "renamed" : "would rename") +
+                " 1, unchanged 0, skipped 0, failed 0\n")
             << mode;
     }
 }
@@ -886,7 +911,9 @@ TEST(StopTest, SignalStopsBetweenEntriesWithTheEntryUnderWayRecorded) {
                                 "renamed\t@/lib/b/x.bms\t@/lib/b\t@/lib/Song-b\t\n",
                                 tree.path()));
         EXPECT_EQ(err.str(), "bms-folder-renamer-cli: stopped by signal " + std::to_string(signal) +
-                                 "; 1 of 3 entries were left as they were\n");
+                                 "; 1 of 3 entries were left as they were\n"
+                                 "bms-folder-renamer-cli: renamed 2, unchanged 0, skipped 0, "
+                                 "failed 0\n");
         EXPECT_TRUE(fs::exists(tree.path() / "lib/c"));
         std::ofstream(logs.path() / "log", std::ios::binary) << out.str();
         EXPECT_EQ(RunInProcess({"--undo", (logs.path() / "log").string()}).status, 0);
@@ -928,7 +955,8 @@ TEST(StopTest, SignalStopsAnUndoBetweenRenames) {
     EXPECT_EQ(status, 128 + SIGINT);
     EXPECT_EQ(out.str(), At("restored\t@/lib/c/x.bms\t@/lib/c\t@/lib/Song-c\t\n", tree.path()));
     EXPECT_EQ(err.str(), "bms-folder-renamer-cli: stopped by signal " + std::to_string(SIGINT) +
-                             "; 2 of 3 renames were not undone\n");
+                             "; 2 of 3 renames were not undone\n"
+                             "bms-folder-renamer-cli: restored 1, not renamed 0, failed 0\n");
     EXPECT_TRUE(fs::exists(tree.path() / "lib/Song-a"));
     EXPECT_TRUE(fs::exists(tree.path() / "lib/c"));
 

@@ -156,6 +156,10 @@ INSTANTIATE_TEST_SUITE_P(
         LevelCase{"Int32MaxPlusOne", "2147483648", "------", ""},
         LevelCase{"Uint64Max", "18446744073709551615", "------", ""},
         LevelCase{"Float", "5.0", "------", ""}, LevelCase{"Exponent", "1e1", "------", ""},
+        LevelCase{"MinusZero", "-0", "0", Stars(0, 6)},
+        // Numbers that are no 64-bit integer read as doubles: these are still finite.
+        LevelCase{"LongInteger", "1" + Repeat("0", 308), "------", ""},
+        LevelCase{"DoubleMax", "1.7976931348623158e308", "------", ""},
         LevelCase{"String", R"("5")", "------", ""}, LevelCase{"Null", "null", "------", ""},
         LevelCase{"Object", R"({"value": 5})", "------", ""}),
     [](const auto& info) { return info.param.name; });
@@ -197,7 +201,125 @@ INSTANTIATE_TEST_SUITE_P(
                     FailureCase{"TopLevelArray", R"([{"info": {"title": "t"}}])", kNoInfo},
                     FailureCase{"InvalidUtf8InString", "{\"info\": {\"title\": \"\x82\xA0\"}}",
                                 kBroken},
-                    FailureCase{"NumberTooLarge", R"({"bpm": 1e999, "info": {}})", kBroken}),
+                    FailureCase{"NumberTooLarge", R"({"bpm": 1e999, "info": {}})", kBroken},
+                    // The least number that reads as infinity is 2^1024 - 2^970, which these pass.
+                    FailureCase{"NumberJustOverDoubleMax",
+                                R"({"bpm": 1.7976931348623159e308, "info": {}})", kBroken},
+                    FailureCase{"IntegerOverDoubleMax",
+                                R"({"bpm": -)" + Repeat("9", 309) + R"(, "info": {}})", kBroken}),
+    [](const auto& info) { return info.param.name; });
+
+// The limits of the reading: what it keeps of a chart is bounded whatever the chart holds, and
+// what passes a limit is a read error of that chart. Each row reads the same whole and in pieces
+// of 7 bytes.
+struct LimitCase {
+    std::string name;
+    std::string chart;
+    std::string title;   // the title read, when the chart is named
+    std::string reason;  // the failure's reason, when it is not
+};
+
+void PrintTo(const LimitCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class BmsonLimitTest : public testing::TestWithParam<LimitCase> {};
+
+TEST_P(BmsonLimitTest, ReadsWithinLimits) {
+    const LimitCase& row = GetParam();
+    for (const std::size_t piece : {row.chart.size(), std::size_t{7}}) {
+        TrickleSource source(row.chart, piece);
+        try {
+            const naming::TBmsScan scan = naming::ScanBmson(source);
+            EXPECT_EQ(row.reason, "") << "read, in pieces of " << piece;
+            EXPECT_EQ(Hex(scan.header.Title), Hex(row.title)) << "pieces of " << piece;
+        } catch (const naming::ReadFailure& failure) {
+            EXPECT_EQ(std::string(failure.what()), row.reason) << "pieces of " << piece;
+        }
+    }
+}
+
+const std::string kTooDeep = "the bmson chart nests arrays and objects more than 256 deep";
+
+// count arrays, one in the other.
+std::string Nested(std::size_t count) {
+    return Repeat("[", count) + Repeat("]", count);
+}
+
+// A text of about size bytes: ASCII, escapes and characters of two to four bytes.
+std::string LongText(std::size_t size) {
+    return Repeat(R"(hoshi \"\u661F\" \uD83C\uDFB5 )" + kA + "\xC3\xAB\xF0\x9F\x8E\xB5 ",
+                  size / 40);
+}
+
+// The first 1000 bytes of "abc" and 200 000 characters of three bytes, on a whole character.
+const std::string kCutTitle = "abc" + Repeat(kA, 332);
+
+INSTANTIATE_TEST_SUITE_P(
+    Limits, BmsonLimitTest,
+    testing::Values(
+        // 256 arrays and objects open at once are the most: the chart's object and 255 arrays.
+        LimitCase{"NestingAtLimit", R"({"lines": )" + Nested(255) + R"(, "info": {"title": "t"}})",
+                  "t", ""},
+        LimitCase{"NestingOverLimitBeforeInfo",
+                  R"({"lines": )" + Nested(256) + R"(, "info": {"title": "t"}})", "", kTooDeep},
+        LimitCase{"ObjectsOverLimitBeforeInfo",
+                  R"({"lines": )" + Repeat(R"({"a": )", 256) + "1" + Repeat("}", 256) +
+                      R"(, "info": {"title": "t"}})",
+                  "", kTooDeep},
+        // A million "[" stop at the 257th, never read to the end.
+        LimitCase{"DeepNestingBeforeInfo", R"({"lines": )" + Repeat("[", 1000000), "", kTooDeep},
+        LimitCase{"DeepNestingAtTopLevel", Repeat("[", 1000000), "", kTooDeep},
+        // Info and the chart's object count: 254 more inside info are the most.
+        LimitCase{"NestingInsideInfoAtLimit",
+                  R"({"info": {"title": "t", "x": )" + Nested(254) + "}}", "t", ""},
+        LimitCase{"NestingInsideInfoOverLimit",
+                  R"({"info": {"title": "t", "x": )" + Nested(255) + "}}", "", kTooDeep},
+        // Nothing past info is read.
+        LimitCase{"DeepNestingAfterInfo",
+                  R"({"info": {"title": "t"}, "lines": )" + Repeat("[", 1000000), "t", ""},
+        // Long values before info cost nothing: a 16 MB string, 16 MB of digits, 16 MB of blanks.
+        LimitCase{"LongStringBeforeInfo",
+                  R"({"comment": ")" + LongText(16 << 20) + R"(", "info": {"title": "t"}})", "t",
+                  ""},
+        LimitCase{"LongNumberBeforeInfo",
+                  R"({"bpm": 1.)" + Repeat("0", 16 << 20) + R"(5, "info": {"title": "t"}})", "t",
+                  ""},
+        // 0.(16 Mi zeros)1 times 10^16777500 is about 10^283: finite.
+        LimitCase{
+            "LongFractionWithLargeExponent",
+            R"({"bpm": 0.)" + Repeat("0", 16 << 20) + R"(1e16777500, "info": {"title": "t"}})", "t",
+            ""},
+        LimitCase{"LongBlanksBeforeInfo",
+                  R"({"lines": [)" + Repeat(" \r\n\t", 4 << 20) + R"(], "info": {"title": "t"}})",
+                  "t", ""},
+        LimitCase{"LongKeyBeforeInfo",
+                  R"({")" + LongText(1 << 20) + R"(": 1, "info": {"title": "t"}})", "t", ""},
+        // A long text inside info is cut at 1000 bytes on a whole character, as a short one.
+        LimitCase{"LongTitleInsideInfo",
+                  R"({"info": {"title": "abc)" + Repeat(kA, 200000) + R"("}})", kCutTitle, ""},
+        LimitCase{"LongSubtitleInsideInfo",
+                  R"({"info": {"title": "t", "subtitle": ")" + Repeat("s", 1 << 20) + R"("}})",
+                  "t " + Repeat("s", 998), ""},
+        LimitCase{"LongOtherTextInsideInfo",
+                  R"({"info": {"title": "t", "chart_name": ")" + LongText(1 << 20) + R"("}})", "t",
+                  ""},
+        // The skipped part is checked all the same.
+        LimitCase{"BrokenUtf8InLongStringBeforeInfo",
+                  R"({"comment": ")" + LongText(1 << 20) + "\xC3(\", \"info\": {\"title\": \"t\"}}",
+                  "", kBroken},
+        LimitCase{"UnclosedLongStringBeforeInfo", R"({"comment": ")" + LongText(1 << 20), "",
+                  kBroken},
+        LimitCase{"BadEscapeInSkippedKey", R"({"lines": [{"\x": 1}], "info": {"title": "t"}})", "",
+                  kBroken},
+        LimitCase{"MissingCommaInSkippedArray",
+                  R"({"lines": [[1, 2] [3]], "info": {"title": "t"}})", "", kBroken},
+        LimitCase{"OverflowInSkippedArray",
+                  R"({"lines": [[1, 2, [1e400]]], "info": {"title": "t"}})", "", kBroken},
+        LimitCase{"BadLiteralInSkippedObject",
+                  R"({"lines": [{"c": ture}], "info": {"title": "t"}})", "", kBroken},
+        LimitCase{"ControlCharacterInSkippedString",
+                  "{\"lines\": [\"a\tb\"], \"info\": {\"title\": \"t\"}}", "", kBroken}),
     [](const auto& info) { return info.param.name; });
 
 struct SubtitleCase {

@@ -139,15 +139,16 @@ INSTANTIATE_TEST_SUITE_P(
                 "1 [2] 3 - 5",
                 {{Outcome::Renamed, Reason::None}},
                 {kFooName + "/", kFooName + "/a.bms"}},
-        WalkRow{"TwoChartsOfOneFolder",
-                [](const TempFolder& t) {
-                    t.Write("song/a.bms", kFooChart);
-                    t.Write("song/b.bms", Chart("Other", "X", "Y", "1"));
-                },
-                {"song/a.bms", "song/b.bms"},
-                "1 [2] 3 - 5",
-                {{Outcome::Renamed, Reason::None}, {Outcome::Skipped, Reason::NoSuchFile}},
-                {kFooName + "/", kFooName + "/a.bms", kFooName + "/b.bms"}},
+        WalkRow{
+            "TwoChartsOfOneFolder",
+            [](const TempFolder& t) {
+                t.Write("song/a.bms", kFooChart);
+                t.Write("song/b.bms", Chart("Other", "X", "Y", "1"));
+            },
+            {"song/a.bms", "song/b.bms"},
+            "1 [2] 3 - 5",
+            {{Outcome::Renamed, Reason::None}, {Outcome::Skipped, Reason::FolderRenamedEarlier}},
+            {kFooName + "/", kFooName + "/a.bms", kFooName + "/b.bms"}},
         // None of the four keywords: no chart, so no rename.
         WalkRow{"FileThatIsNoChart",
                 [](const TempFolder& t) { t.Write("song/readme.txt", "just some notes\r\n"); },

@@ -54,6 +54,23 @@ namespace {
 
 const QString kDone = u"フォルダ名の変更を終了しました"_s;
 const QString kFooName = u"Foo [Bar] Baz - ★★★☆☆☆"_s;
+// The messages' texts without their line breaks, which wrapping puts where the font decides.
+QStringList Unwrapped(QStringList texts) {
+    for (QString& text : texts) {
+        text.remove(QLatin1Char('\n'));
+    }
+    return texts;
+}
+
+// What the completion message says when one listed chart is gone, and adds when every listed
+// chart is gone.
+const QString kGone =
+    u"リストの譜面はもうありません。フォルダ名を変更した後は、リストをクリアして"
+    u"新しい場所からドロップし直してください"_s;
+const QString kOneGone = kDone +
+                         u"変更したフォルダ: 0件飛ばした項目: 1件（ファイルがありません 1件）"
+                         u"変更できなかったフォルダ: 0件"_s +
+                         kGone;
 
 // Closes every message that appears while it lives and keeps what each one said: the completion
 // message and the undo message, found by their own object names, and any error box. The progress
@@ -722,7 +739,7 @@ class WindowTest : public QObject {
                         static_cast<Qt::KeyboardModifiers>(modifiers));
         // A batch that starts makes the start button wait at once.
         QCOMPARE(start_->isEnabled(), !starts);
-        QTRY_COMPARE(closer.texts, starts ? QStringList{kDone} : QStringList{});
+        QTRY_COMPARE(Unwrapped(closer.texts), starts ? QStringList{kOneGone} : QStringList{});
         QTRY_VERIFY(start_->isEnabled());
         QCOMPARE(list_->count(), clears ? 0 : 1);
         QCOMPARE(template_->text(), templateBefore);
@@ -870,10 +887,14 @@ class WindowTest : public QObject {
         QCOMPARE(preview_->text(), preview);
         QCOMPARE(form_->windowTitle(), u"ZEM'S BMSフォルダ名変更ユーティリティ"_s);
 
-        // A second start finds the old paths gone and skips them without a failure.
+        // A second start finds the old paths gone, skips them without a failure, and says so.
         MessageCloser again;
         QTest::mouseClick(start_, Qt::LeftButton);
-        QTRY_COMPARE(again.texts, QStringList{kDone});
+        QTRY_COMPARE(Unwrapped(again.texts),
+                     QStringList{kDone +
+                                 u"変更したフォルダ: 0件飛ばした項目: 2件（ファイルがありません "
+                                 u"2件）変更できなかったフォルダ: 0件"_s +
+                                 kGone});
         QCOMPARE(again.buttons, QStringList{u"OK"_s});
     }
 
@@ -1006,13 +1027,17 @@ class WindowTest : public QObject {
         QTest::addColumn<QStringList>("songs");
         QTest::addColumn<QStringList>("outcomes");
         QTest::addColumn<QStringList>("renames");
-        const QString gone = u"BMS/gone"_s;
+        QTest::addColumn<QString>("message");
         QTest::newRow("two renamed, one skipped")
             << QStringList{u"BMS/song1"_s, u"BMS/song2"_s}
             << QStringList{u"skipped"_s, u"renamed"_s, u"renamed"_s}
             << QStringList{u"BMS/song1 -> BMS/Artist1 [Bar] Baz - ★★★☆☆☆"_s,
-                           u"BMS/song2 -> BMS/Artist2 [Bar] Baz - ★★★☆☆☆"_s};
-        QTest::newRow("nothing renamed: no log") << QStringList{} << QStringList{} << QStringList{};
+                           u"BMS/song2 -> BMS/Artist2 [Bar] Baz - ★★★☆☆☆"_s}
+            << kDone +
+                   u"変更したフォルダ: 2件飛ばした項目: 1件（ファイルがありません 1件）"
+                   u"変更できなかったフォルダ: 0件"_s;
+        QTest::newRow("nothing renamed: no log")
+            << QStringList{} << QStringList{} << QStringList{} << kOneGone;
     }
 
     // A batch that renames a folder leaves a log in the command line's form in the state
@@ -1022,6 +1047,7 @@ class WindowTest : public QObject {
         QFETCH(QStringList, songs);
         QFETCH(QStringList, outcomes);
         QFETCH(QStringList, renames);
+        QFETCH(QString, message);
         QStringList charts{PathOf(u"BMS/gone/chart.bms"_s)};
         for (const QString& song : songs) {
             charts.append(
@@ -1031,7 +1057,7 @@ class WindowTest : public QObject {
 
         MessageCloser closer;
         QTest::mouseClick(start_, Qt::LeftButton);
-        QTRY_COMPARE(closer.texts, QStringList{kDone});
+        QTRY_COMPARE(Unwrapped(closer.texts), QStringList{message});
         const QStringList logs = Logs();
         if (songs.isEmpty()) {
             QCOMPARE(logs, QStringList{});

@@ -83,7 +83,9 @@ TEST_P(CompletionText, SaysWhatWasDone) {
     for (std::size_t i = 0; i < row.outcomes.size(); ++i) {
         renaming::EntryReport entry;
         entry.outcome = row.outcomes[i];
-        entry.reason = entry.outcome == Outcome::Refused ? row.refusal : Reason::TargetExists;
+        entry.reason = entry.outcome == Outcome::Refused   ? row.refusal
+                       : entry.outcome == Outcome::Skipped ? Reason::NoSuchFile
+                                                           : Reason::TargetExists;
         report.entries.push_back(entry);
         listed.push_back("p" + std::to_string(i));
     }
@@ -104,11 +106,27 @@ std::string TenNamedTheRestCounted() {
 INSTANTIATE_TEST_SUITE_P(
     Reports, CompletionText,
     testing::Values(
-        CompletionRow{"RenamedUnchangedAndSkipped",
-                      {Outcome::Renamed, Outcome::Unchanged, Outcome::Skipped},
+        CompletionRow{"EveryFolderRenamed",
+                      {Outcome::Renamed, Outcome::Renamed},
                       Reason::NameControlCharacter,
                       renaming::Stop::None,
                       kDone},
+        CompletionRow{"RenamedUnchangedAndSkipped",
+                      {Outcome::Renamed, Outcome::Unchanged, Outcome::Skipped, Outcome::Skipped},
+                      Reason::NameControlCharacter,
+                      renaming::Stop::None,
+                      kDone + "\n\n変更したフォルダ: 1件\n既にその名前のフォルダ: 1件\n"
+                              "飛ばした項目: 2件（ファイルがありません 2件）\n"
+                              "変更できなかったフォルダ: 0件"},
+        CompletionRow{"EveryChartGone",
+                      {Outcome::Skipped, Outcome::Skipped},
+                      Reason::NameControlCharacter,
+                      renaming::Stop::None,
+                      kDone + "\n\n変更したフォルダ: 0件\n"
+                              "飛ばした項目: 2件（ファイルがありません 2件）\n"
+                              "変更できなかったフォルダ: 0件\n"
+                              "リストの譜面はもうありません。フォルダ名を変更した後は、リストを"
+                              "クリアして新しい場所からドロップし直してください"},
         CompletionRow{
             "NothingListed", {}, Reason::NameControlCharacter, renaming::Stop::None, kDone},
         CompletionRow{"OneRefused",
@@ -236,7 +254,10 @@ TEST(WindowModel, RunsABatchAndItsUndo) {
     wakes.UntilEnded(model);
     const window_model::Completion batch = model.Finish();
     EXPECT_EQ(batch.failure.has_value(), false);
-    EXPECT_EQ(batch.text, kDone);
+    EXPECT_EQ(batch.text, kDone +
+                              "\n\n変更したフォルダ: 2件\n"
+                              "飛ばした項目: 1件（ファイルがありません 1件）\n"
+                              "変更できなかったフォルダ: 0件");
     EXPECT_TRUE(batch.offerUndo);
     EXPECT_TRUE(fs::is_directory(root / "BMS/Artist1 [Bar] Baz - ★★★☆☆☆"));
     EXPECT_TRUE(fs::is_directory(root / "BMS/Artist2 [Bar] Baz - ★★★☆☆☆"));
