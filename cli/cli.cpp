@@ -162,6 +162,7 @@ int RenameCharts(const Command& command, const Streams& streams, host::FileSyste
     renaming::NameTemplate nameTemplate = renaming::MakeNameTemplate(
         command.nameTemplate ? *command.nameTemplate : naming::kDefaultTemplate);
     nameTemplate.encoding = command.encoding;
+    nameTemplate.song = command.song;
     renaming::DryRunFileSystem dryRun(fileSystem);
     host::FileSystem& target = command.apply ? fileSystem : static_cast<host::FileSystem&>(dryRun);
     LinePrinter printer(streams, std::move(listed.given), command.apply);

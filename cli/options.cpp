@@ -12,7 +12,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::string_view kUsage =
-    R"(Usage: bms-folder-renamer-cli [-t TEMPLATE] [--encoding ENC] [--apply] CHART...
+    R"(Usage: bms-folder-renamer-cli [-t TEMPLATE] [--encoding ENC] [--song] [--apply] CHART...
        bms-folder-renamer-cli --undo LOG
 
 Renames the folder that holds each chart after the chart's #ARTIST, #GENRE,
@@ -26,6 +26,9 @@ Renames the folder that holds each chart after the chart's #ARTIST, #GENRE,
                            932, UTF-8 or code page 949, chosen for each chart
                            from its header lines), cp932, utf-8 or cp949;
                            .bmson charts are always UTF-8
+      --song               name each folder after its song: the title, artist and
+                           genre most of the folder's charts share, a difficulty
+                           tag such as [HYPER] left out, and the lowest level
       --apply              rename the folders; the output is a log for --undo
       --undo LOG           give the folders renamed in LOG their old names back
   -h, --help               show this help
@@ -106,6 +109,8 @@ Command ParseArguments(const std::vector<Argument>& arguments) {
             return command;
         } else if (Is(argument, "--apply")) {
             command.apply = true;
+        } else if (Is(argument, "--song")) {
+            command.song = true;
         } else if (StartsWith(argument, "-t") && !StartsWith(argument, "--")) {
             command.nameTemplate = ArgumentBytes(OptionValue(arguments, i, "-t", "-t"));
         } else if (Is(argument, "--template") || StartsWith(argument, "--template=")) {
@@ -125,9 +130,9 @@ Command ParseArguments(const std::vector<Argument>& arguments) {
         }
     }
     if (command.undoLog) {
-        if (!command.charts.empty() || command.apply || command.nameTemplate ||
+        if (!command.charts.empty() || command.apply || command.song || command.nameTemplate ||
             command.encoding != naming::ChartEncoding::Auto)
-            throw UsageError{"--undo takes no chart, template, encoding or --apply"};
+            throw UsageError{"--undo takes no chart, template, encoding, --song or --apply"};
         command.kind = Command::Kind::Undo;
     } else if (command.charts.empty()) {
         throw UsageError{"no chart was given"};

@@ -20,6 +20,7 @@ struct UsageError {
 struct Command {
     enum class Kind { Rename, Undo, Help, Version } kind = Kind::Rename;
     bool apply = false;
+    bool song = false;                        // name each folder after its song
     std::optional<std::string> nameTemplate;  // UTF-8, as given
     naming::ChartEncoding encoding = naming::ChartEncoding::Auto;
     std::vector<Argument> charts;

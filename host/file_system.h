@@ -6,7 +6,10 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <system_error>
+#include <vector>
 
+#include "host/chart_files.h"
 #include "naming/byte_source.h"
 
 namespace host {
@@ -67,6 +70,15 @@ class FileSystem {
     // std::bad_alloc.
     virtual std::size_t MaxNameLength(const std::filesystem::path& /*folder*/) {
         return kUsualMaxNameLength;
+    }
+
+    // The chart files in folder (and, with ChartDepth::Tree, below it), in the order of their
+    // paths' text; what cannot be read is passed over and told in error. Throws only
+    // std::bad_alloc.
+    virtual std::vector<std::filesystem::path> ChartFiles(const std::filesystem::path& folder,
+                                                          ChartDepth depth,
+                                                          std::error_code& error) {
+        return ListChartFiles(folder, depth, error);
     }
 
     // The limit on one name of the usual file systems of Linux, macOS and Windows.

@@ -204,6 +204,9 @@ EntryReport PlanEntry(const ChartEntry& entry, const NameTemplate& nameTemplate,
         report.reason = Reason::NoChartHeader;
         return report;
     }
+    if (nameTemplate.song) {
+        chart = ReadSong(fileSystem, entry.chart, chart, nameTemplate.encoding);
+    }
     if (host::HasNoParent(folder)) {
         report.outcome = Outcome::Refused;
         report.reason = Reason::NoParentFolder;

@@ -27,6 +27,9 @@ struct NameTemplate {
     std::string cp932;                                             // for charts in code page 932
     std::string utf8;                                              // for charts named in Unicode
     naming::ChartEncoding encoding = naming::ChartEncoding::Auto;  // Auto: guessed for each chart
+    // Named after the song: from the values every chart of the folder shares, not the one chart
+    // listed (see ReadSong).
+    bool song = false;
 };
 
 // The template the user typed (UTF-8); a character code page 932 cannot spell becomes "?" in

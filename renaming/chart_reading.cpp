@@ -1,9 +1,13 @@
 #include "renaming/chart_reading.h"
 
+#include <algorithm>
+
 #include "host/chart_text.h"
+#include "host/cp932.h"
 #include "host/native_path.h"
 #include "naming/bmson.h"
 #include "naming/folder_name.h"
+#include "naming/song.h"
 #include "renaming/batch_rename.h"
 
 namespace renaming {
@@ -40,6 +44,61 @@ naming::TBmsScan ReadChart(host::FileSystem& fileSystem, const std::filesystem::
         return naming::ScanBmson(*source);
     }
     return naming::ScanBmsHeader(*source, encoding);
+}
+
+naming::TBmsScan ReadSong(host::FileSystem& fileSystem, const std::filesystem::path& path,
+                          const naming::TBmsScan& chart, naming::ChartEncoding encoding) {
+    const std::filesystem::path folder(host::ChartFolderOf(path.native()));
+    std::error_code unreadable;
+    std::vector<std::filesystem::path> files =
+        fileSystem.ChartFiles(folder, host::ChartDepth::Folder, unreadable);
+    // The listed chart counts whatever its name, and even when its folder cannot be listed.
+    if (std::find(files.begin(), files.end(), path) == files.end()) {
+        files.insert(
+            std::upper_bound(files.begin(), files.end(), path,
+                             [](const std::filesystem::path& a, const std::filesystem::path& b) {
+                                 return a.native() < b.native();
+                             }),
+            path);
+    }
+    std::vector<naming::SongChart> charts;
+    charts.reserve(files.size());
+    for (const std::filesystem::path& file : files) {
+        naming::TBmsScan scan;
+        if (file == path) {
+            scan = chart;
+        } else {
+            try {
+                scan = ReadChart(fileSystem, file, encoding);
+            } catch (const naming::ReadFailure&) {
+                continue;
+            }
+        }
+        if (!scan.hasKeyword) {
+            continue;
+        }
+        // Charts of one song may differ in encoding: they are compared as text.
+        const auto text = [&scan](std::string_view value) {
+            return host::ChartTextToUtf8(value, scan.encoding);
+        };
+        charts.push_back({text(scan.header.Artist), text(scan.header.Genre),
+                          text(naming::TitleWithoutSubtitle(scan)), text(scan.header.Level),
+                          scan.encoding == naming::ChartEncoding::Cp932});
+    }
+    const naming::SongValues values = naming::MakeSongValues(charts);
+    naming::TBmsScan song;
+    song.hasKeyword = true;
+    song.bytesRead = chart.bytesRead;
+    song.header = values.header;
+    song.encoding = naming::ChartEncoding::Utf8;
+    if (values.allCp932) {
+        for (std::string* value :
+             {&song.header.Artist, &song.header.Genre, &song.header.Title, &song.header.Level}) {
+            *value = host::Utf8ToCp932(*value);
+        }
+        song.encoding = naming::ChartEncoding::Cp932;
+    }
+    return song;
 }
 
 namespace {

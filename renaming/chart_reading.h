@@ -21,6 +21,12 @@ struct NameTemplate;
 naming::TBmsScan ReadChart(host::FileSystem& fileSystem, const std::filesystem::path& chart,
                            naming::ChartEncoding encoding = naming::ChartEncoding::Auto);
 
+// The song that chart (at path, already read) belongs to: the values every chart file of its
+// folder shares (naming::MakeSongValues), read through fileSystem, charts that cannot be read or
+// hold no header left out. In code page 932 when every chart is, else in UTF-8.
+naming::TBmsScan ReadSong(host::FileSystem& fileSystem, const std::filesystem::path& path,
+                          const naming::TBmsScan& chart, naming::ChartEncoding encoding);
+
 // The folder name made of a chart's header, put through the name guard: a code page 932 chart is
 // named through the template's code page 932 form, as always; a chart in any other encoding is
 // named in Unicode through its UTF-8 form, its values converted to UTF-8 first.

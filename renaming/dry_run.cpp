@@ -90,6 +90,24 @@ std::size_t DryRunFileSystem::MaxNameLength(const fs::path& folder) {
     return real_.MaxNameLength(RealPath(folder).value_or(folder));
 }
 
+std::vector<fs::path> DryRunFileSystem::ChartFiles(const fs::path& folder, host::ChartDepth depth,
+                                                   std::error_code& error) {
+    const auto real = RealPath(folder);
+    if (!real) {
+        error = std::make_error_code(std::errc::no_such_file_or_directory);
+        return {};
+    }
+    std::vector<fs::path> files = real_.ChartFiles(*real, depth, error);
+    // Named where the walk asked for them: inside the folder as it is after the pretended
+    // renames.
+    if (real->native() != folder.native()) {
+        for (fs::path& file : files) {
+            file = fs::path(folder.native() + file.native().substr(real->native().size()));
+        }
+    }
+    return files;
+}
+
 host::RenameResult DryRunFileSystem::RenameFolder(const fs::path& from, const fs::path& to) {
     auto realFrom = RealPath(from);
     if (!realFrom || !real_.Exists(*realFrom))

@@ -25,6 +25,9 @@ class DryRunFileSystem final : public host::FileSystem {
     host::RenameResult RenameFolder(const std::filesystem::path& from,
                                     const std::filesystem::path& to) override;
     std::size_t MaxNameLength(const std::filesystem::path& folder) override;
+    std::vector<std::filesystem::path> ChartFiles(const std::filesystem::path& folder,
+                                                  host::ChartDepth depth,
+                                                  std::error_code& error) override;
 
     // Where the real file system holds path now; path itself when no pretended rename touched
     // it, nullopt when one took it away.

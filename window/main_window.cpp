@@ -1,6 +1,7 @@
 #include "window/main_window.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QDropEvent>
 #include <QFont>
@@ -139,6 +140,9 @@ void MainWindow::CreateWidgets() {
         MakeLabel(leftPanel, "previewHeadingLabel", window_model::text::kPreviewHeading);
     versionLabel = MakeLabel(leftPanel, "versionLabel", window_model::VersionText());
     webAddressLabel = MakeLabel(leftPanel, "webAddressLabel", window_model::text::kWebAddress);
+    songCheckBox = new QCheckBox(Text(window_model::text::kSongNaming), leftPanel);
+    songCheckBox->setObjectName(QStringLiteral("songCheckBox"));
+    songCheckBox->setToolTip(Text(window_model::text::kSongNamingTip));
 
     // Fixed points rather than a layout: the gaps between them are uneven, and no box layout
     // gives these exact places.
@@ -152,6 +156,9 @@ void MainWindow::CreateWidgets() {
     templateEdit->setGeometry(0, 120, 105, 20);
     PlaceLabel(versionLabel, 4, 152, 84, kLineHeight);
     PlaceLabel(webAddressLabel, 4, 164, 79, kLineHeight);
+    // Between the web address and the preview heading at the panel's foot.
+    // 13 pixels high, as the box it checks, so that it ends above the heading at the foot.
+    songCheckBox->setGeometry(2, 176, kLeftPanelWidth - 2, 13);
 
     // The bottom bar: the preview, then the button panel at the right end.
     buttonPanel = new QWidget(bottomBar);
@@ -166,7 +173,8 @@ void MainWindow::CreateWidgets() {
     clearButton->setGeometry(4, 0, 73, 25);
     startButton->setGeometry(80, 0, 73, 25);
 
-    // Only the template box, the list and the two buttons take the focus, in this order.
+    // Only the template box, the list, the two buttons and the song check box take the focus,
+    // in this order.
     for (QWidget* child : findChildren<QWidget*>()) {
         child->setFocusPolicy(Qt::NoFocus);
     }
@@ -177,6 +185,8 @@ void MainWindow::CreateWidgets() {
     setTabOrder(templateEdit, chartList);
     setTabOrder(chartList, startButton);
     setTabOrder(startButton, clearButton);
+    songCheckBox->setFocusPolicy(Qt::StrongFocus);
+    setTabOrder(clearButton, songCheckBox);
 
     ArrangeWidgets();
     templateEdit->selectAll();
@@ -189,6 +199,10 @@ void MainWindow::ConnectWidgets() {
     connect(templateEdit, &QLineEdit::textChanged, this, &MainWindow::UpdatePreview);
     connect(startButton, &QPushButton::clicked, runner_, &BatchRunner::StartBatch);
     connect(clearButton, &QPushButton::clicked, this, &MainWindow::ClearList);
+    connect(songCheckBox, &QCheckBox::toggled, this, [this](bool song) {
+        model_->SetSongNaming(song);
+        UpdatePreview();
+    });
 }
 
 void MainWindow::ArrangeWidgets() {

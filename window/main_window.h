@@ -13,6 +13,7 @@
 #include "host/file_system.h"
 #include "window_model/window_model.h"
 
+class QCheckBox;
 class QCloseEvent;
 class QEvent;
 class QLabel;
@@ -86,6 +87,7 @@ class MainWindow : public QWidget {
     QLineEdit* templateEdit = nullptr;
     QLabel* versionLabel = nullptr;
     QLabel* webAddressLabel = nullptr;
+    QCheckBox* songCheckBox = nullptr;
     QLabel* previewHeadingLabel = nullptr;
     ChartList* chartList = nullptr;
     QWidget* bottomBar = nullptr;

@@ -26,6 +26,11 @@ inline constexpr std::string_view kLegendStars = "5:難易度（★）";
 inline constexpr std::string_view kFormat = "書式";
 inline constexpr std::string_view kPreviewHeading = "変更後イメージ";
 inline constexpr std::string_view kWebAddress = "bfr.example.org";
+inline constexpr std::string_view kSongNaming = "曲ごとに名付ける";
+inline constexpr std::string_view kSongNamingTip =
+    "フォルダ内のすべての譜面から、多くの譜面に共通する曲名・アーティスト・ジャンルと最も低い難易度"
+    "で"
+    "名付けます（[HYPER] などの難易度の表記は除きます）";
 inline constexpr std::string_view kStart = "変更開始";
 inline constexpr std::string_view kClear = "リストクリア";
 inline constexpr std::string_view kCancel = "キャンセル";

@@ -114,8 +114,8 @@ std::optional<Preview> WindowModel::PreviewSelected() {
     if (!row) {
         return std::nullopt;
     }
-    const renaming::EntryReport plan = renaming::PlanEntry(
-        list_.Entries()[*row].chart, renaming::MakeNameTemplate(template_), fileSystem_);
+    const renaming::EntryReport plan =
+        renaming::PlanEntry(list_.Entries()[*row].chart, NameTemplate(), fileSystem_);
     Preview preview;
     if (!plan.target.empty()) {
         // Renamed, unchanged, or a name another folder already has: the name is shown all the
@@ -130,13 +130,18 @@ std::optional<Preview> WindowModel::PreviewSelected() {
     return preview;
 }
 
+renaming::NameTemplate WindowModel::NameTemplate() const {
+    renaming::NameTemplate nameTemplate = renaming::MakeNameTemplate(template_);
+    nameTemplate.song = song_;
+    return nameTemplate;
+}
+
 bool WindowModel::StartBatch(std::function<void()> wake) {
     if (Busy()) {
         return false;
     }
-    auto work = [this, nameTemplate = renaming::MakeNameTemplate(template_),
-                 charts = list_.Charts(), listed = list_.Texts(),
-                 stamp = LogStamp()](Outcome& outcome) mutable {
+    auto work = [this, nameTemplate = NameTemplate(), charts = list_.Charts(),
+                 listed = list_.Texts(), stamp = LogStamp()](Outcome& outcome) mutable {
         outcome.listed = std::move(listed);
         BatchLog log(std::move(stamp), logFolder_);
         BatchReporter reporter(log, stop_,

@@ -83,6 +83,10 @@ class WindowModel {
     void SetTemplate(std::string utf8);
     const std::string& Template() const { return template_; }
 
+    // Whether folders are named after their song (the check box 曲ごとに名付ける).
+    void SetSongNaming(bool song) { song_ = song; }
+    bool SongNaming() const { return song_; }
+
     // The preview of the selected entry under the template: what the batch would do with it now.
     // nullopt when nothing is selected (the preview keeps what it showed). Throws std::exception
     // (shown as text::kPreviewFailed) when no name can be made at all.
@@ -117,6 +121,8 @@ class WindowModel {
     // What the worker thread gives back.
     struct Outcome;
 
+    // The template and the naming the user chose, as the batch takes them.
+    renaming::NameTemplate NameTemplate() const;
     bool Start(WorkKind kind, std::function<void(Outcome&)> work, std::function<void()> wake);
     // From the worker: done of total entries are done.
     void Advance(std::size_t done, std::size_t total);
@@ -126,6 +132,7 @@ class WindowModel {
     LogFolder logFolder_;
     ChartList list_;
     std::string template_;
+    bool song_ = false;
     // The log of the last batch that renamed a folder, for its undo.
     std::filesystem::path lastLog_;
 

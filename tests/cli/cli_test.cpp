@@ -372,6 +372,17 @@ INSTANTIATE_TEST_SUITE_P(
                    "skipped\t@/lib/a/y.bms\t@/lib/a\t@/lib/Song\tfolder renamed by an earlier "
                    "entry\n",
                    0},
+        // Named after the song, from any of its charts, once.
+        OutcomeRow{"SongNaming",
+                   [](TempTree& t) {
+                       t.Write("lib/a/x.bms", Chart("Tune [NORMAL]"));
+                       return !t.Write("lib/a/y.bms", Chart("Tune [HYPER]")).empty();
+                   },
+                   {"--song", "-t", "3", "@/lib/a/y.bms", "@/lib/a/x.bms"},
+                   "renamed\t@/lib/a/y.bms\t@/lib/a\t@/lib/Tune\t\n"
+                   "skipped\t@/lib/a/x.bms\t@/lib/a\t@/lib/Tune\tfolder renamed by an earlier "
+                   "entry\n",
+                   0},
         // A chart kept in a subfolder of its song folder is followed to where the song folder
         // went, and its own folder is renamed there.
         OutcomeRow{"ChartInASubfolderOfARenamedFolder",

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "host/cp932.h"
 #include "naming/bms_header.h"
 #include "renaming/dry_run.h"
 #include "tests/support/hex.h"
@@ -723,6 +724,97 @@ TEST(BatchReport, HasFailuresOnlyForEntriesThatWentWrong) {
         failing.entries.emplace_back().outcome = outcome;
         EXPECT_TRUE(failing.HasFailures()) << testing::PrintToString(outcome);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A chart's header in UTF-8 text, written in code page 932.
+std::string Cp932Chart(std::string_view artist, std::string_view genre, std::string_view title,
+                       std::string_view level) {
+    return host::Utf8ToCp932(Chart(artist, genre, title, level));
+}
+
+// One song folder named after its song: its chart files, the one listed, and the folder name the
+// default template must give whichever chart is listed.
+struct SongRow {
+    const char* label;
+    std::vector<std::pair<std::string, std::string>> files;  // name in "song/", bytes
+    std::vector<std::string> listed;                         // each listed alone, in turn
+    std::string expected;                                    // UTF-8
+};
+
+class SongNaming : public testing::TestWithParam<SongRow> {
+  protected:
+    TempFolder root_;
+};
+
+TEST_P(SongNaming, GivesTheFolderItsSongsNameFromAnyChart) {
+    const SongRow& row = GetParam();
+    for (const std::string& listed : row.listed) {
+        SCOPED_TRACE(listed);
+        TempFolder root;
+        for (const auto& [name, bytes] : row.files) {
+            root.Write("song/" + name, bytes);
+        }
+        renaming::NameTemplate nameTemplate = renaming::MakeNameTemplate("1 [2] 3 - 5");
+        nameTemplate.song = true;
+
+        const renaming::BatchReport report = renaming::RenameFolders(
+            {{root / ("song/" + listed)}}, nameTemplate, host::SystemFileSystem());
+
+        ASSERT_EQ(report.entries.size(), 1u);
+        EXPECT_EQ(report.entries[0].outcome, Outcome::Renamed);
+        EXPECT_TRUE(fs::is_directory(root / row.expected)) << GenericUtf8(report.entries[0].target);
+
+        // A second run, from any chart, finds the folder named after its song already.
+        const renaming::BatchReport again = renaming::RenameFolders(
+            {{root / row.expected / row.listed.back()}}, nameTemplate, host::SystemFileSystem());
+        ASSERT_EQ(again.entries.size(), 1u);
+        EXPECT_EQ(again.entries[0].outcome, Outcome::Unchanged);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, SongNaming,
+    testing::Values(
+        SongRow{"DifficultiesInBrackets",
+                {{"a.bms", Cp932Chart("ARForest", "ArtCore", "Altros [NORMAL]", "5")},
+                 {"b.bme", Cp932Chart("ARForest", "ArtCore", "Altros [HYPER]", "9")},
+                 {"c.BML", Cp932Chart("ARForest", "ArtCore", "Altros [ANOTHER]", "12")}},
+                {"a.bms", "c.BML"},
+                "ARForest [ArtCore] Altros - ★★★★★☆"},
+        SongRow{"AnUnreadableFileAndATextFileLeftOut",
+                {{"a.bms", Cp932Chart("山田", "ロック", "夜明け (7KEYS HYPER)", "7")},
+                 {"b.bms", Cp932Chart("山田", "ロック", "夜明け (7KEYS ANOTHER)", "10")},
+                 {"notes.bms", "no header here\r\n"},
+                 {"readme.txt", Cp932Chart("Other", "Other", "Other", "1")}},
+                {"b.bms"},
+                "山田 [ロック] 夜明け - ★★★★★★★"},
+        // Compared as text, the code page 932 chart and its UTF-8 copy share their values.
+        SongRow{"ACopyInUtf8",
+                {{"a.bms", Cp932Chart("青空楽団", "ジャズ", "星降る夜に [EASY]", "2")},
+                 {"b.bms", Chart("青空楽団", "ジャズ", "星降る夜に [HARD]", "8")}},
+                {"a.bms", "b.bms"},
+                "青空楽団 [ジャズ] 星降る夜に - ★★☆☆☆☆"}),
+    [](const testing::TestParamInfo<SongRow>& info) { return info.param.label; });
+
+// Within one batch, the first chart of a song folder renames it; the others are done with it.
+TEST(SongNamingBatch, RenamesEachSongFolderOnce) {
+    TempFolder root;
+    root.Write("song/a.bms", Chart("A", "G", "Tune [NORMAL]", "3"));
+    root.Write("song/b.bms", Chart("A", "G", "Tune [HYPER]", "6"));
+    renaming::NameTemplate nameTemplate = renaming::Cp932Template("3");
+    nameTemplate.song = true;
+
+    const auto report = renaming::RenameFolders({{root / "song/b.bms"}, {root / "song/a.bms"}},
+                                                nameTemplate, host::SystemFileSystem());
+
+    EXPECT_EQ(Results(report),
+              (std::vector<Result>{{Outcome::Renamed, Reason::None},
+                                   {Outcome::Skipped, Reason::FolderRenamedEarlier}}));
+    EXPECT_EQ(Tree(root.path()), (std::vector<std::string>{"Tune/", "Tune/a.bms", "Tune/b.bms"}));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // the error boxes for what cannot be done.
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDialog>
 #include <QDir>
 #include <QDirIterator>
@@ -638,6 +639,33 @@ class WindowTest : public QObject {
         template_->setText(u"1"_s);
         QCOMPARE(preview_->text(), u"Foo"_s);
         QCOMPARE(preview_->toolTip(), QString());
+    }
+
+    // 曲ごとに名付ける names the folder after its song, in the preview as in the batch.
+    void songNaming() {
+        auto* song = form_->findChild<QCheckBox*>(u"songCheckBox"_s);
+        QVERIFY(song != nullptr);
+        QCOMPARE(song->text(), u"曲ごとに名付ける"_s);
+        QVERIFY(!song->isChecked());
+        QVERIFY(!song->toolTip().isEmpty());
+        // Between the web address and the preview heading, in the left panel.
+        const QRect place = song->geometry();
+        QCOMPARE_GE(place.top(), 164 + 12);
+        QCOMPARE_LE(place.bottom(), form_->findChild<QLabel*>(u"previewHeadingLabel"_s)->y());
+        QCOMPARE_LE(place.right(), 113);
+
+        WriteChart(u"BMS/song/a.bms"_s, "Foo", "Bar", "Baz [NORMAL]", "3");
+        const QString hyper = WriteChart(u"BMS/song/b.bms"_s, "Foo", "Bar", "Baz [HYPER]", "7");
+        QVERIFY(DropPaths({hyper}));
+        ClickRow(0);
+        QCOMPARE(preview_->text(), u"Foo [Bar] Baz [HYPER] - ★★★★★★★"_s);
+        song->click();
+        QCOMPARE(preview_->text(), kFooName);
+
+        MessageCloser closer;
+        QTest::mouseClick(start_, Qt::LeftButton);
+        QTRY_COMPARE(closer.texts, QStringList{kDone});
+        QVERIFY(QFileInfo(dir_->filePath(u"BMS/"_s + kFooName + u"/b.bms"_s)).isFile());
     }
 
     void keyboardSelection() {

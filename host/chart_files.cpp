@@ -1,0 +1,85 @@
+#include "host/chart_files.h"
+
+#include <algorithm>
+#include <array>
+#include <string_view>
+
+namespace host {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// True when the name ends in suffix (lower-case ASCII), whatever the case of its letters.
+bool EndsWithIgnoringCase(const fs::path::string_type& name, std::string_view suffix) {
+    if (name.size() < suffix.size()) {
+        return false;
+    }
+    const std::size_t start = name.size() - suffix.size();
+    for (std::size_t i = 0; i < suffix.size(); ++i) {
+        auto c = name[start + i];
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<decltype(c)>(c - 'A' + 'a');
+        }
+        if (c != static_cast<decltype(c)>(suffix[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Whether an entry is a chart to list: a regular file (a symbolic link to one included) with a
+// chart's name.
+bool IsChartFile(const fs::directory_entry& entry) {
+    std::error_code ignored;
+    return HasChartExtension(entry.path()) && entry.is_regular_file(ignored);
+}
+
+}  // namespace
+
+bool HasChartExtension(const fs::path& file) {
+    static constexpr std::array<std::string_view, 5> kExtensions = {".bms", ".bme", ".bml", ".pms",
+                                                                    ".bmson"};
+    const fs::path::string_type& name = file.native();
+    return std::any_of(kExtensions.begin(), kExtensions.end(), [&name](std::string_view suffix) {
+        return EndsWithIgnoringCase(name, suffix);
+    });
+}
+
+std::vector<fs::path> ListChartFiles(const fs::path& folder, ChartDepth depth,
+                                     std::error_code& error) {
+    error.clear();
+    std::vector<fs::path> charts;
+    const auto keep = [&error](const std::error_code& failure) {
+        if (failure && !error) {
+            error = failure;
+        }
+    };
+    std::error_code failure;
+    if (depth == ChartDepth::Folder) {
+        for (fs::directory_iterator it(folder, failure), end; !failure && it != end;
+             it.increment(failure)) {
+            if (IsChartFile(*it)) {
+                charts.push_back(it->path());
+            }
+        }
+        keep(failure);
+    } else {
+        // Folders that cannot be entered are passed over rather than ending the walk; symbolic
+        // links to folders are not followed, so a loop of links cannot make it endless.
+        fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied,
+                                            failure);
+        for (const fs::recursive_directory_iterator end; !failure && it != end;
+             it.increment(failure)) {
+            if (IsChartFile(*it)) {
+                charts.push_back(it->path());
+            }
+        }
+        keep(failure);
+    }
+    std::sort(charts.begin(), charts.end(),
+              [](const fs::path& a, const fs::path& b) { return a.native() < b.native(); });
+    return charts;
+}
+
+}  // namespace host
