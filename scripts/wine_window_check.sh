@@ -206,9 +206,9 @@ row_preview() {
 row "the preview of the selected chart, and of each template typed" row_preview
 
 row_tab_order() {
-    # From the template box: the list, 変更開始, リストクリア, and round again.
+    # From the template box: the list, 変更開始, リストクリア, 曲ごとに名付ける, and round again.
     local id
-    for id in 102 1 104 101; do
+    for id in 102 1 104 106 101; do
         xdotool key Tab
         wait_until has "focus=$id" || {
             expect "focus after Tab" "$id" "$(value focus "$now")"
@@ -216,7 +216,7 @@ row_tab_order() {
         }
     done
 }
-row "Tab walks the template box, the list, 変更開始 and リストクリア" row_tab_order
+row "Tab walks the template box, the list, 変更開始, リストクリア and 曲ごとに名付ける" row_tab_order
 
 row_keys_doing_nothing() {
     local want
@@ -358,6 +358,38 @@ row_read_failure_title() {
     expect preview "" "$(value preview "$now")"
 }
 row "a chart that cannot be named turns the title to 変換エラー" row_read_failure_title
+
+row_song_naming() {
+    # Two charts of one song in one folder: alone, each is named after itself; after its song,
+    # the folder takes the values they share, as the command line's --song names it.
+    local song="$work/song" alone named
+    chart "$song" E_星 山田太郎 ピアノ "星の歌 [HYPER]" 7
+    mv "$song/E_星/譜面.bms" "$song/E_星/hyper.bms"
+    chart "$song" E_星 山田太郎 ピアノ "星の歌 [NORMAL]" 3
+    alone=$(cd "$song" && wine "$cli_exe" -t "1 [2] 3 - 5" E_星/hyper.bms 2>/dev/null |
+        tr -d '\r' | cut -f 4 | sed 's/.*\\\\//')
+    named=$(cd "$song" && wine "$cli_exe" --song -t "1 [2] 3 - 5" E_星/hyper.bms 2>/dev/null |
+        tr -d '\r' | cut -f 4 | sed 's/.*\\\\//')
+    [ -n "$alone" ] && [ "$alone" != "$named" ] || {
+        echo "  the command line names it $(printf '%q' "$alone") and, after its song, $(printf '%q' "$named")" >&2
+        return 1
+    }
+    wine "$probe_exe" click リストクリア >/dev/null 2>&1
+    wait_until has "list.count=0" || return 1
+    drag $(at 250 60) "$song/E_星/hyper.bms"
+    wait_until has "list.count=1" || return 1
+    click 250 6
+    wait_until has "preview=$alone" || {
+        expect "preview of one chart" "$alone" "$(value preview "$now")"
+        return 1
+    }
+    click 8 182 # the check box
+    wait_until has "preview=$named" || {
+        expect "preview after its song" "$named" "$(value preview "$now")"
+        return 1
+    }
+}
+row "曲ごとに名付ける names the preview after the folder's song, as --song does" row_song_naming
 
 # Scaled for a monitor at 150 % (144 dpi), as Wine's registry sets it for its programs; set back
 # to 96 dpi whatever happens, for the next run.

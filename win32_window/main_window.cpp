@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -141,6 +142,8 @@ void MainWindow::CreateParts() {
     versionLabel_ =
         MakeControl(left, L"STATIC", Wide(window_model::VersionText()), SS_LEFT | SS_NOPREFIX);
     webAddressLabel_ = MakeLabel(left, text::kWebAddress);
+    songCheckBox_ = MakeControl(left, L"BUTTON", Wide(text::kSongNaming),
+                                WS_TABSTOP | BS_AUTOCHECKBOX, kSongCheckBoxId);
     previewHeadingLabel_ = MakeLabel(left, text::kPreviewHeading);
 
     // Long paths are cut at the right edge: the list never scrolls sideways.
@@ -169,6 +172,12 @@ void MainWindow::CreateParts() {
     tool.uId = reinterpret_cast<UINT_PTR>(previewLabel_.Window());
     tool.lpszText = const_cast<wchar_t*>(L"");
     SendMessageW(previewTip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+    // The check box says what song naming does in its own tooltip, broken into lines.
+    std::wstring songTip = Wide(text::kSongNamingTip);
+    tool.uId = reinterpret_cast<UINT_PTR>(songCheckBox_);
+    tool.lpszText = songTip.data();
+    SendMessageW(previewTip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+    SendMessageW(previewTip_, TTM_SETMAXTIPWIDTH, 0, 320);
 }
 
 void MainWindow::ApplyFont() {
@@ -203,6 +212,10 @@ void MainWindow::PlaceFixedParts() {
     MoveWindow(templateEdit_, 0, Scale(120, dpi_), Scale(105, dpi_), Scale(20, dpi_), TRUE);
     place(versionLabel_, 4, 152, 84, kLineHeight);
     place(webAddressLabel_, 4, 164, 79, kLineHeight);
+    // Between the web address and the preview heading at the panel's foot, as high as the box it
+    // checks so that it ends above the heading.
+    MoveWindow(songCheckBox_, Scale(2, dpi_), Scale(176, dpi_), Scale(kLeftPanelWidth - 2, dpi_),
+               Scale(13, dpi_), TRUE);
     MoveWindow(startButton_, Scale(80, dpi_), 0, Scale(73, dpi_), Scale(25, dpi_), TRUE);
     MoveWindow(clearButton_, Scale(4, dpi_), 0, Scale(73, dpi_), Scale(25, dpi_), TRUE);
 }
@@ -262,7 +275,37 @@ bool MainWindow::PreTranslate(MSG& msg) {
             return true;
         }
     }
+    if (msg.message == WM_KEYDOWN && msg.wParam == VK_TAB && GetKeyState(VK_CONTROL) >= 0) {
+        MoveFocus(GetKeyState(VK_SHIFT) < 0);
+        return true;
+    }
     return IsDialogMessageW(window_, &msg) != FALSE;
+}
+
+void MainWindow::MoveFocus(bool backwards) {
+    // Tab's order is not the order the parts stack in: the check box, inside the left panel
+    // with the template box, comes last, after the buttons.
+    const HWND order[] = {templateEdit_, chartList_, startButton_, clearButton_, songCheckBox_};
+    const int count = static_cast<int>(std::size(order));
+    const HWND focus = GetFocus();
+    int at = 0;
+    while (at < count && order[at] != focus) {
+        ++at;
+    }
+    if (at == count) {
+        at = backwards ? 0 : count - 1;
+    }
+    for (int step = 1; step <= count; ++step) {
+        const HWND next = order[(at + (backwards ? count - step : step)) % count];
+        if (IsWindowEnabled(next) && IsWindowVisible(next)) {
+            SetFocus(next);
+            // As the dialog manager does: the template box's whole text, ready to be retyped.
+            if (next == templateEdit_) {
+                SendMessageW(templateEdit_, EM_SETSEL, 0, -1);
+            }
+            return;
+        }
+    }
 }
 
 LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -403,6 +446,9 @@ void MainWindow::OnCommand(int id, int code) {
         StartBatch();
     } else if (id == kClearButtonId && code == BN_CLICKED) {
         ClearList();
+    } else if (id == kSongCheckBoxId && code == BN_CLICKED) {
+        model_.SetSongNaming(SendMessageW(songCheckBox_, BM_GETCHECK, 0, 0) == BST_CHECKED);
+        UpdatePreview();
     }
 }
 

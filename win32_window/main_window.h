@@ -29,6 +29,7 @@ inline constexpr int kChartListId = 102;
 inline constexpr int kStartButtonId = IDOK;  // the default button: Enter in a dialog sends IDOK
 inline constexpr int kClearButtonId = 104;
 inline constexpr int kPreviewLabelId = 105;
+inline constexpr int kSongCheckBoxId = 106;
 
 class MainWindow : public BaseWindow<MainWindow> {
   public:
@@ -76,6 +77,8 @@ class MainWindow : public BaseWindow<MainWindow> {
     void SetReadFailureTitle();
     // Locks the window while work runs (true) or opens it again (false).
     void LockForWork(bool locked);
+    // Tab and Shift+Tab: the next or the previous part in Tab's order.
+    void MoveFocus(bool backwards);
     // Drops and starts are refused while work runs or a message is up.
     bool Refusing() const;
     std::function<void()> WakeFunction();
@@ -89,7 +92,8 @@ class MainWindow : public BaseWindow<MainWindow> {
          legendTitleLabel_ = nullptr, legendLevelLabel_ = nullptr, legendStarsLabel_ = nullptr,
          formatLabel_ = nullptr, templateEdit_ = nullptr, versionLabel_ = nullptr,
          webAddressLabel_ = nullptr, previewHeadingLabel_ = nullptr, chartList_ = nullptr,
-         startButton_ = nullptr, clearButton_ = nullptr, previewTip_ = nullptr;
+         startButton_ = nullptr, clearButton_ = nullptr, songCheckBox_ = nullptr,
+         previewTip_ = nullptr;
 
     // Messages up (modal loops running) and whether the window is locked for work.
     int messagesUp_ = 0;
