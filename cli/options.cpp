@@ -38,9 +38,11 @@ A CHART of "-" reads chart paths from standard input, one per line; the whole
 list is read before the first folder is renamed.
 
 Each output line holds five tab-separated fields: outcome, chart as given,
-chart folder, target folder, reason. Backslashes and control characters are
+chart folder, target folder, reason; the line of a renamed folder has a sixth,
+the folder's identity (VOLUME:FILE). Backslashes and control characters are
 escaped as \\, \t, \n, \r and \xHH. Outcomes: renamed, unchanged, skipped,
-read-error, refused, failed (--undo: restored, not-renamed, failed). With
+read-error, refused, failed (--undo: restored, not-renamed, refused when the
+folder under the new name is not the one the log renamed, failed). With
 --apply the line of a rename is written before the folder is renamed; when it
 cannot be written, that folder keeps its name and the run stops.
 

@@ -22,6 +22,7 @@
 #include "naming/bmson.h"
 #include "naming/byte_source.h"
 #include "naming/chart_encoding.h"
+#include "naming/utf8.h"
 
 namespace {
 

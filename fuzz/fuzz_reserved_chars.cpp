@@ -10,6 +10,7 @@
 #include "naming/chart_encoding.h"
 #include "naming/reserved_chars.h"
 #include "naming/sjis.h"
+#include "naming/utf8.h"
 
 namespace {
 

@@ -2,6 +2,7 @@
 #include "host/cp932.h"
 #include "host/cp932_internal.h"
 #include "host/iconv_text.h"
+#include "naming/utf8.h"
 
 namespace host {
 
@@ -62,20 +63,9 @@ int Cp932CharWidth(char32_t codePoint) {
     if (codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF)) {
         return 2;
     }
-    char utf8[4];
-    std::size_t length = 0;
-    if (codePoint < 0x800) {
-        utf8[length++] = static_cast<char>(0xC0 | (codePoint >> 6));
-    } else if (codePoint < 0x10000) {
-        utf8[length++] = static_cast<char>(0xE0 | (codePoint >> 12));
-        utf8[length++] = static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
-    } else {
-        utf8[length++] = static_cast<char>(0xF0 | (codePoint >> 18));
-        utf8[length++] = static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F));
-        utf8[length++] = static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
-    }
-    utf8[length++] = static_cast<char>(0x80 | (codePoint & 0x3F));
-    std::string_view input(utf8, length);
+    std::string utf8;
+    naming::AppendUtf8(utf8, codePoint);
+    std::string_view input = utf8;
     std::string bytes;
     if (!ConvertInto(ToCp932().Reset(), input, bytes) || bytes.size() != 1) {
         return 2;

@@ -3,13 +3,16 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
 
 #include "host/chart_files.h"
+#include "host/name_rules.h"
 #include "naming/byte_source.h"
 
 namespace host {
@@ -43,6 +46,17 @@ struct RenameResult {
     bool ok() const { return error == RenameError::None; }
 };
 
+// What tells a folder from every other folder of the machine, whatever its name: its device and
+// inode numbers on POSIX, its volume's serial number and its file index on Windows. A rename
+// within its parent keeps it, so an undo can tell the folder a batch renamed from another one
+// that took its name since.
+struct FolderIdentity {
+    std::uint64_t volume = 0;
+    std::uint64_t file = 0;
+
+    friend bool operator==(const FolderIdentity&, const FolderIdentity&) = default;
+};
+
 // Every file system call the batch rename, its preview and its undo make goes through here.
 // None of these throws for a fault of the file system: faults are in the results.
 class FileSystem {
@@ -55,6 +69,12 @@ class FileSystem {
     // True when any entry exists under path, without following a final symbolic link.
     virtual bool Exists(const std::filesystem::path& path) = 0;
 
+    // The identity of the entry under folder, a final symbolic link not followed: the entry a
+    // rename of that path moves. nullopt when nothing is there, it cannot be looked at, or its
+    // file system keeps no identity across a rename or a remount (FAT, exFAT). Throws only
+    // std::bad_alloc.
+    virtual std::optional<FolderIdentity> Identify(const std::filesystem::path& folder) = 0;
+
     // Opens the chart at path for reading. Never blocks (a FIFO swapped in is not waited for),
     // and the source reads no further than the length the file had when it was opened.
     // Throws naming::ReadFailure, with the system's reason, when the chart cannot be opened or
@@ -65,12 +85,11 @@ class FileSystem {
     virtual RenameResult RenameFolder(const std::filesystem::path& from,
                                       const std::filesystem::path& to) = 0;
 
-    // The longest new name the folder may be given in its parent folder, in native units: bytes
-    // on POSIX, where each file system sets its own limit, UTF-16 units on Windows. Throws only
-    // std::bad_alloc.
-    virtual std::size_t MaxNameLength(const std::filesystem::path& /*folder*/) {
-        return kUsualMaxNameLength;
-    }
+    // The rules a new name of the folder is held to in its parent folder: what names may hold,
+    // how the system stores and matches them, and the longest one (bytes on POSIX, where each
+    // file system sets its own limit, UTF-16 units on Windows). Unless a file system knows
+    // better, the rules of the system this program runs on. Throws only std::bad_alloc.
+    virtual NameRules Rules(const std::filesystem::path& /*folder*/) { return NativeNameRules(); }
 
     // The chart files in folder (and, with ChartDepth::Tree, below it), in the order of their
     // paths' text; what cannot be read is passed over and told in error. Throws only
@@ -80,9 +99,6 @@ class FileSystem {
                                                           std::error_code& error) {
         return ListChartFiles(folder, depth, error);
     }
-
-    // The limit on one name of the usual file systems of Linux, macOS and Windows.
-    static constexpr std::size_t kUsualMaxNameLength = 255;
 };
 
 // The real file system of this machine.

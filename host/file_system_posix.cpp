@@ -8,10 +8,15 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <system_error>
 
 #if defined(__linux__)
+#include <sys/statfs.h>
 #include <sys/syscall.h>
+#elif defined(__APPLE__)
+#include <sys/mount.h>
+#include <sys/param.h>
 #endif
 
 #include "host/posix_file_system.h"
@@ -90,6 +95,31 @@ RenameResult CheckThenRename(const char* from, const char* to) {
     return {};
 }
 
+// True when the file system that holds path numbers its entries anew when they are renamed or
+// the volume is mounted again (FAT, exFAT): an identity taken there could not be found again.
+bool IdentityIsFleeting(const char* path) {
+#if defined(__linux__)
+    constexpr long kMsdos = 0x4d44;      // MSDOS_SUPER_MAGIC: msdos and vfat
+    constexpr long kExfat = 0x2011BAB0;  // EXFAT_SUPER_MAGIC
+    struct statfs status;
+    if (statfs(path, &status) != 0) {
+        return false;
+    }
+    const long type = static_cast<long>(status.f_type);
+    return type == kMsdos || type == kExfat;
+#elif defined(__APPLE__)
+    struct statfs status;
+    if (statfs(path, &status) != 0) {
+        return false;
+    }
+    const std::string_view type = status.f_fstypename;
+    return type == "msdos" || type == "exfat";
+#else
+    (void)path;
+    return false;
+#endif
+}
+
 // A chart opened without blocking, read no further than the length it had when opened.
 class ChartDescriptor final : public naming::ByteSource {
   public:
@@ -122,6 +152,30 @@ class ChartDescriptor final : public naming::ByteSource {
     int descriptor_;
     std::uint64_t left_;
 };
+
+// The longest name the file system that holds parent allows, in bytes.
+std::size_t MaxNameLength(std::string_view parent) {
+    // A batch asks about the same library folder again and again: the last answer of each
+    // thread is kept (the window's preview may ask while its batch runs).
+    thread_local std::string lastParent;
+    thread_local std::size_t lastLength = 0;
+    if (lastLength != 0 && parent == lastParent) {
+        return lastLength;
+    }
+    lastLength = 0;
+    lastParent = parent;
+    errno = 0;
+    const long limit = pathconf(lastParent.c_str(), _PC_NAME_MAX);
+    // No answer (an error, or a file system with no limit): the rename itself will tell.
+    std::size_t length = kUsualMaxNameLength;
+    if (limit > 0) {
+        length = static_cast<std::size_t>(limit);
+    } else if (limit < 0 && errno == 0) {
+        length = static_cast<std::size_t>(-1);
+    }
+    lastLength = length;
+    return length;
+}
 
 }  // namespace
 
@@ -165,6 +219,17 @@ bool PosixFileSystem::Exists(const std::filesystem::path& path) {
     return LookUp(path.c_str()) == 0;
 }
 
+std::optional<FolderIdentity> PosixFileSystem::Identify(const std::filesystem::path& folder) {
+    // lstat: rename() moves the entry itself, so a symbolic link listed as a chart's folder is
+    // identified as the link, which is what the batch renamed.
+    struct stat status;
+    if (lstat(folder.c_str(), &status) != 0 || IdentityIsFleeting(folder.c_str())) {
+        return std::nullopt;
+    }
+    return FolderIdentity{static_cast<std::uint64_t>(status.st_dev),
+                          static_cast<std::uint64_t>(status.st_ino)};
+}
+
 RenameResult PosixFileSystem::RenameFolder(const std::filesystem::path& from,
                                            const std::filesystem::path& to) {
     if (mode_ == RenameMode::NoReplaceCall) {
@@ -179,33 +244,13 @@ RenameResult PosixFileSystem::RenameFolder(const std::filesystem::path& from,
     return CheckThenRename(from.c_str(), to.c_str());
 }
 
-std::size_t PosixFileSystem::MaxNameLength(const std::filesystem::path& folder) {
+NameRules PosixFileSystem::Rules(const std::filesystem::path& folder) {
     // The limit is the parent's file system's: its path is the folder's up to the last "/".
     const std::string& text = folder.native();
     const std::size_t slash = text.rfind('/');
-    const std::string_view parent = slash == std::string::npos
-                                        ? std::string_view(".")
-                                        : std::string_view(text).substr(0, slash + 1);
-    // A batch asks about the same library folder again and again: the last answer of each
-    // thread is kept (the window's preview may ask while its batch runs).
-    thread_local std::string lastParent;
-    thread_local std::size_t lastLength = 0;
-    if (lastLength != 0 && parent == lastParent) {
-        return lastLength;
-    }
-    lastLength = 0;
-    lastParent = parent;
-    errno = 0;
-    const long limit = pathconf(lastParent.c_str(), _PC_NAME_MAX);
-    // No answer (an error, or a file system with no limit): the rename itself will tell.
-    std::size_t length = kUsualMaxNameLength;
-    if (limit > 0) {
-        length = static_cast<std::size_t>(limit);
-    } else if (limit < 0 && errno == 0) {
-        length = static_cast<std::size_t>(-1);
-    }
-    lastLength = length;
-    return length;
+    return PosixNameRules(MaxNameLength(slash == std::string::npos
+                                            ? std::string_view(".")
+                                            : std::string_view(text).substr(0, slash + 1)));
 }
 
 FileSystem& SystemFileSystem() {

@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cwchar>
 
 #include "host/file_system.h"
 #include "host/windows_text.h"
@@ -22,6 +23,17 @@ bool IsDiskFile(HANDLE file) {
     BY_HANDLE_FILE_INFORMATION information;
     return GetFileType(file) == FILE_TYPE_DISK && GetFileInformationByHandle(file, &information) &&
            (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+// True when the volume of the open handle numbers its files by where their entries lie (FAT,
+// exFAT): a rename gives the folder another file index there.
+bool IdentityIsFleeting(HANDLE file) {
+    wchar_t type[MAX_PATH + 1] = {};
+    if (!GetVolumeInformationByHandleW(file, nullptr, 0, nullptr, nullptr, nullptr, type,
+                                       MAX_PATH + 1)) {
+        return false;
+    }
+    return std::wcsncmp(type, L"FAT", 3) == 0 || std::wcscmp(type, L"exFAT") == 0;
 }
 
 // A chart opened for reading, read no further than the length it had when opened.
@@ -93,6 +105,29 @@ class WindowsFileSystem : public FileSystem {
         return GetFileAttributesW(detail::SystemPath(path).c_str()) != INVALID_FILE_ATTRIBUTES;
     }
 
+    std::optional<FolderIdentity> Identify(const std::filesystem::path& folder) override {
+        // No access rights are asked for, so a folder another program holds open is still
+        // identified; FILE_FLAG_OPEN_REPARSE_POINT takes a junction or a symbolic link itself,
+        // the entry MoveFileW renames, not what it leads to.
+        const HANDLE file = CreateFileW(
+            detail::SystemPath(folder).c_str(), 0,
+            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+            FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+        if (file == INVALID_HANDLE_VALUE) {
+            return std::nullopt;
+        }
+        BY_HANDLE_FILE_INFORMATION information;
+        const bool known =
+            GetFileInformationByHandle(file, &information) && !IdentityIsFleeting(file);
+        CloseHandle(file);
+        if (!known) {
+            return std::nullopt;
+        }
+        return FolderIdentity{information.dwVolumeSerialNumber,
+                              (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) |
+                                  information.nFileIndexLow};
+    }
+
     RenameResult RenameFolder(const std::filesystem::path& from,
                               const std::filesystem::path& to) override {
         // Without MOVEFILE_REPLACE_EXISTING, MoveFileW never replaces anything.
@@ -108,6 +143,8 @@ class WindowsFileSystem : public FileSystem {
         }
         return {RenameError::System, detail::SystemErrorText(error)};
     }
+
+    NameRules Rules(const std::filesystem::path& /*folder*/) override { return WindowsNameRules(); }
 };
 
 }  // namespace

@@ -2,31 +2,28 @@
 #include "host/name_guard.h"
 
 #include "host/cp932.h"
-#include "naming/chart_encoding.h"
+#include "naming/utf8.h"
 
 namespace host {
 
 namespace {
-
-#ifdef _WIN32
-constexpr std::wstring_view kSeparators = L"\\/:";
-#else
-constexpr std::string_view kSeparators = "/";
-#endif
 
 GuardedName Refuse(NameRefusal refusal) {
     return {std::nullopt, refusal};
 }
 
 // Both guards check from the whole name to its characters:
-//  1. empty, "." and ".." look only at the whole name;
-//  2. control bytes are looked for in the raw bytes, before any conversion: such a byte is never
+//  1. where the rules cut trailing dots and blanks, the name is cut first, so that what is
+//     judged, reported and compared by a second run is what ends up on disk;
+//  2. empty, "." and ".." look only at the whole name;
+//  3. control bytes are looked for in the raw bytes, before any conversion: such a byte is never
 //     part of a double-byte character (nor of a UTF-8 one), and a name from a broken chart (a
 //     value holding NUL or tab bytes) is then refused for what it visibly holds rather than as
 //     broken text;
-//  3. the conversion to a native name, which fails on any invalid byte sequence;
-//  4. path separators in the converted name, where every character is a real one, so the second
-//     byte of a double-byte character can never pass for a separator.
+//  4. the conversion to a native name, which fails on any invalid byte sequence;
+//  5. path separators in the converted name, where every character is a real one, so the second
+//     byte of a double-byte character can never pass for a separator;
+//  6. device names and the length limit, on the native name the system would be given.
 NameRefusal CheckWholeName(std::string_view name) {
     if (name.empty()) {
         return NameRefusal::Empty;
@@ -34,13 +31,6 @@ NameRefusal CheckWholeName(std::string_view name) {
     if (name == "." || name == "..") {
         return NameRefusal::DotName;
     }
-#ifdef _WIN32
-    // Windows drops trailing dots and blanks from a path, so a name made only of them would
-    // stand for the parent folder itself.
-    if (name.find_first_not_of(". ") == std::string_view::npos) {
-        return NameRefusal::DotName;
-    }
-#endif
     for (const char byte : name) {
         const auto value = static_cast<unsigned char>(byte);
         if (value < 0x20 || value == 0x7F) {
@@ -50,47 +40,53 @@ NameRefusal CheckWholeName(std::string_view name) {
     return NameRefusal::None;
 }
 
-// True when a UTF-8 name holds a C1 control (U+0080-U+009F, C2 80-9F), as invisible in a folder
-// name as the ASCII ones. 0xC2 is never a continuation byte, so such a pair is that character
-// wherever it stands, valid text or not.
-bool HoldsC1Control(std::string_view utf8Name) {
-    for (std::size_t i = 0; i + 1 < utf8Name.size(); ++i) {
-        if (utf8Name[i] == '\xC2' && static_cast<unsigned char>(utf8Name[i + 1]) < 0xA0 &&
-            static_cast<unsigned char>(utf8Name[i + 1]) >= 0x80) {
-            return true;
-        }
-    }
-    return false;
+std::string_view AsStored(std::string_view name, const NameRules& rules) {
+    return rules.trimsTrailingDotsAndBlanks ? WithoutTrailingDotsAndBlanks(name) : name;
 }
 
-GuardedName CheckConverted(std::optional<std::filesystem::path> native) {
+// True when the native name holds c. A narrow native name is UTF-8 (or the bytes of a POSIX
+// name), where no byte of a multi-byte character is ASCII, so a byte search finds only c.
+bool Holds(const NativeString& name, char c) {
+    return name.find(static_cast<NativeChar>(c)) != NativeString::npos;
+}
+
+GuardedName CheckConverted(std::optional<std::filesystem::path> native, const NameRules& rules) {
     if (!native) {
         return Refuse(NameRefusal::InvalidEncoding);
     }
+    const NativeString& name = native->native();
     // One search for each separator: find_first_of would search the separators for every
     // character of the name.
-    for (const auto separator : kSeparators) {
-        if (native->native().find(separator) != std::filesystem::path::string_type::npos) {
-            return Refuse(NameRefusal::PathSeparator);
-        }
+    if (Holds(name, '/') ||
+        (rules.separatorsIncludeBackslashAndColon && (Holds(name, '\\') || Holds(name, ':')))) {
+        return Refuse(NameRefusal::PathSeparator);
+    }
+    if (rules.hasDeviceNames && IsDeviceName(name)) {
+        return Refuse(NameRefusal::DeviceName);
+    }
+    // Judged before the rename, the same way by the dry run, so both say the same of it.
+    if (NameLength(name, rules.lengthUnit) > rules.maxNameLength) {
+        return Refuse(NameRefusal::TooLong);
     }
     return {std::move(native), NameRefusal::None};
 }
 
 }  // namespace
 
-GuardedName GuardFolderName(std::string_view cp932Name) {
+GuardedName GuardFolderName(std::string_view cp932Name, const NameRules& rules) {
+    cp932Name = AsStored(cp932Name, rules);
     if (const NameRefusal refusal = CheckWholeName(cp932Name); refusal != NameRefusal::None) {
         return Refuse(refusal);
     }
-    return CheckConverted(Cp932ToNativeName(cp932Name));
+    return CheckConverted(Cp932ToNativeName(cp932Name), rules);
 }
 
-GuardedName GuardUnicodeFolderName(std::string_view utf8Name) {
+GuardedName GuardUnicodeFolderName(std::string_view utf8Name, const NameRules& rules) {
+    utf8Name = AsStored(utf8Name, rules);
     if (const NameRefusal refusal = CheckWholeName(utf8Name); refusal != NameRefusal::None) {
         return Refuse(refusal);
     }
-    if (HoldsC1Control(utf8Name)) {
+    if (naming::HoldsC1Control(utf8Name)) {
         return Refuse(NameRefusal::ControlCharacter);
     }
     if (!naming::IsValidUtf8(utf8Name)) {
@@ -99,7 +95,7 @@ GuardedName GuardUnicodeFolderName(std::string_view utf8Name) {
     // The standard library makes the native form: the bytes themselves on POSIX, UTF-16 on
     // Windows.
     const std::u8string text(utf8Name.begin(), utf8Name.end());
-    return CheckConverted(std::filesystem::path(text));
+    return CheckConverted(std::filesystem::path(text), rules);
 }
 
 }  // namespace host

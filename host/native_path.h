@@ -25,12 +25,6 @@ std::string_view PathBytes(const std::filesystem::path& path, std::string& stora
 // Windows).
 std::optional<std::filesystem::path> PathFromBytes(std::string_view bytes);
 
-// True for a character that separates a path's parts ("/"; on Windows also "\").
-bool IsSeparator(NativeChar c);
-
-// True for a separator or, on Windows, the drive colon.
-bool IsDelimiter(NativeChar c);
-
 // The length of the root at the start of path, which names no folder that a rename could move:
 // "/" on POSIX; on Windows a drive ("D:", "D:\"), a network share ("\\nas\bms\"), either under
 // the "\\?\" prefix, or a lone "\". 0 for a path relative to the working folder.
@@ -43,6 +37,9 @@ std::size_t RootLength(const NativeString& path);
 // delimiters count and nothing is normalised on the way.
 NativeString ChartFolderOf(const NativeString& chart);
 
+// True when path names something inside folder: folder's text, a separator, and more.
+bool IsInside(const NativeString& path, const NativeString& folder);
+
 // The folder's parent: the text up to and including its last delimiter; empty without one.
 NativeString ParentPathOf(const NativeString& folder);
 
@@ -50,13 +47,6 @@ NativeString ParentPathOf(const NativeString& folder);
 // "D:", "\\nas\bms"), a text that ends in a delimiter, or a last part "." or ".." that names
 // some other folder than its text suggests.
 bool HasNoParent(const NativeString& folder);
-
-// True when the system finds a name whatever the case of its letters (Windows).
-bool NamesIgnoreCase();
-
-// The text folded the way the system matches names: on Windows Latin letters (ASCII, Latin-1
-// and full-width) made upper case, keeping the length; elsewhere unchanged.
-void FoldCase(NativeString& text);
 
 // The path made absolute the way the system itself would: on POSIX the working folder put in
 // front, with empty and "." parts dropped and ".." kept (a symbolic link before it decides where
@@ -67,23 +57,6 @@ std::filesystem::path MakeAbsolute(std::filesystem::path path);
 // True when no file name could hold some character of path (a NUL anywhere; on Windows also
 // the control characters), so it must never reach a system call that would cut it short.
 bool HoldsForbiddenCharacter(const std::filesystem::path& path);
-
-// True when the system stores a name without its trailing blanks and dots (Windows), so that a
-// name must be trimmed before it is used, or what is reported would not be what is on disk.
-bool TrimsTrailingDotsAndBlanks();
-
-// name without its trailing blanks and dots. Both are single bytes that no double-byte
-// character of code page 932 and no multi-byte character of UTF-8 holds, so the bytes are cut
-// whole in either.
-std::string_view WithoutTrailingDotsAndBlanks(std::string_view name);
-
-// True for a name that Windows takes for a device whatever folder it stands in: CON, PRN, AUX,
-// NUL, COM1-COM9 and LPT1-LPT9 (the digit also one of the superscripts ¹, ² and ³), in any
-// letter case, alone or before an extension.
-bool IsDeviceName(const NativeString& name);
-
-// True when folder names that IsDeviceName accepts cannot be used here (Windows).
-bool HasDeviceNames();
 
 // The local file that a file URL names. Windows takes localFileUtf8 (the file's path as text)
 // with native separators; POSIX takes percentDecodedPathBytes (the URL's path, percent escapes

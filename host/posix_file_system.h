@@ -20,10 +20,11 @@ class PosixFileSystem : public FileSystem {
 
     FileTest TestFile(const std::filesystem::path& path) override;
     bool Exists(const std::filesystem::path& path) override;
+    std::optional<FolderIdentity> Identify(const std::filesystem::path& folder) override;
     std::unique_ptr<naming::ByteSource> OpenChart(const std::filesystem::path& path) override;
     RenameResult RenameFolder(const std::filesystem::path& from,
                               const std::filesystem::path& to) override;
-    std::size_t MaxNameLength(const std::filesystem::path& folder) override;
+    NameRules Rules(const std::filesystem::path& folder) override;
 
   private:
     RenameMode mode_;

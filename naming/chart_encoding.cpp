@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "naming/sjis.h"
+#include "naming/utf8.h"
 
 namespace naming {
 
@@ -191,39 +192,6 @@ bool IsCommonHangul(unsigned char lead, unsigned char trail) {
     return std::binary_search(kCommonHangul.begin(), kCommonHangul.end(), code);
 }
 
-enum class Utf8Char { Valid, Invalid, Incomplete };
-
-// Reads the UTF-8 character starting at text[i] (a byte above 0x7F): its length in length.
-// Incomplete when text ends inside a character that was valid so far.
-Utf8Char ReadUtf8Char(std::string_view text, std::size_t i, std::size_t& length) {
-    const unsigned char lead = At(text, i);
-    unsigned char low = 0x80;
-    unsigned char high = 0xBF;
-    if (InRange(lead, 0xC2, 0xDF)) {
-        length = 2;
-    } else if (InRange(lead, 0xE0, 0xEF)) {
-        length = 3;
-        low = lead == 0xE0 ? 0xA0 : 0x80;   // no overlong form
-        high = lead == 0xED ? 0x9F : 0xBF;  // no surrogate
-    } else if (InRange(lead, 0xF0, 0xF4)) {
-        length = 4;
-        low = lead == 0xF0 ? 0x90 : 0x80;   // no overlong form
-        high = lead == 0xF4 ? 0x8F : 0xBF;  // nothing past U+10FFFF
-    } else {
-        return Utf8Char::Invalid;
-    }
-    for (std::size_t k = 1; k < length; ++k) {
-        if (i + k >= text.size()) {
-            return Utf8Char::Incomplete;
-        }
-        const unsigned char byte = At(text, i + k);
-        if (k == 1 ? !InRange(byte, low, high) : !InRange(byte, 0x80, 0xBF)) {
-            return Utf8Char::Invalid;
-        }
-    }
-    return Utf8Char::Valid;
-}
-
 // True when the two-byte UTF-8 character lead, trail is a Latin letter of Latin-1 or Latin
 // Extended-A and -B (U+00C0-U+024F, the signs × and ÷ left out): the accented letters written
 // beside plain ones.
@@ -305,17 +273,17 @@ void TEncodingGuess::ReadUtf8(std::string_view line, bool cut) {
             ++i;
             continue;
         }
-        std::size_t length = 0;
-        const Utf8Char read = ReadUtf8Char(line, i, length);
-        if (read == Utf8Char::Incomplete && cut) {
+        const Utf8Char read = DecodeUtf8(line, i);
+        if (read.read == Utf8Read::Incomplete && cut) {
             return;
         }
         // No text holds a C1 control (U+0080-U+009F, C2 80-9F): such bytes are code page 932's
         // ﾂ before a double-byte character, as in "Aﾂ院" (41 C2 89 40, "A", U+0089, "@").
-        if (read != Utf8Char::Valid || (At(line, i) == 0xC2 && At(line, i + 1) < 0xA0)) {
+        if (read.read != Utf8Read::Valid || IsC1Control(read.codePoint)) {
             utf8Valid_ = false;
             return;
         }
+        const std::size_t length = read.length;
         utf8MultiByte_ = true;
         const std::size_t after = i + length;
         const bool besideLetter =
@@ -408,9 +376,8 @@ std::size_t WholeCharacterBytes(std::string_view text, ChartEncoding encoding) {
             --start;
             const unsigned char byte = At(text, start);
             if (!InRange(byte, 0x80, 0xBF)) {
-                std::size_t length = 0;
                 const bool cutOff =
-                    byte >= 0x80 && ReadUtf8Char(text, start, length) == Utf8Char::Incomplete;
+                    byte >= 0x80 && DecodeUtf8(text, start).read == Utf8Read::Incomplete;
                 return cutOff ? start : text.size();
             }
         }
@@ -430,22 +397,6 @@ std::size_t WholeCharacterBytes(std::string_view text, ChartEncoding encoding) {
         return text.size();
     }
     return text.size();
-}
-
-bool IsValidUtf8(std::string_view text) {
-    std::size_t i = 0;
-    while (i < text.size()) {
-        if (At(text, i) < 0x80) {
-            ++i;
-            continue;
-        }
-        std::size_t length = 0;
-        if (ReadUtf8Char(text, i, length) != Utf8Char::Valid) {
-            return false;
-        }
-        i += length;
-    }
-    return true;
 }
 
 bool IsKsX1001Text(std::string_view text) {

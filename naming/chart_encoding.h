@@ -57,9 +57,6 @@ ChartEncoding GuessEncoding(std::string_view text);
 // the end is left out. UTF-8 and code page 949 only; for the others every byte counts.
 std::size_t WholeCharacterBytes(std::string_view text, ChartEncoding encoding);
 
-// True when text is strictly valid UTF-8: no overlong form, no surrogate, nothing past U+10FFFF.
-bool IsValidUtf8(std::string_view text);
-
 // True when every byte of text above 0x7F pairs into a KS X 1001 cell code page 949 assigns
 // (both bytes 0xA1-0xFE; the user-defined rows 0xC9 and 0xFE left out).
 bool IsKsX1001Text(std::string_view text);

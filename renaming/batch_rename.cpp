@@ -32,6 +32,10 @@ Reason RefusalReason(host::NameRefusal refusal) {
             return Reason::NamePathSeparator;
         case host::NameRefusal::ControlCharacter:
             return Reason::NameControlCharacter;
+        case host::NameRefusal::DeviceName:
+            return Reason::NameIsDevice;
+        case host::NameRefusal::TooLong:
+            return Reason::NameTooLong;
         case host::NameRefusal::None:
             break;
     }
@@ -46,14 +50,14 @@ void SetFailure(EntryReport& report, const host::RenameResult& result) {
     }
 }
 
-// True when a and b are two spellings of one name on a system that finds names whatever the
-// case of their letters: a rename from one to the other changes only how the folder is written.
-bool DiffersOnlyInLetterCase(NativeString a, NativeString b) {
-    if (a == b || !host::NamesIgnoreCase()) {
+// True when a and b are two spellings of one name under rules that find names whatever the case
+// of their letters: a rename from one to the other changes only how the folder is written.
+bool DiffersOnlyInLetterCase(NativeString a, NativeString b, const host::NameRules& rules) {
+    if (a == b || !rules.ignoresCase) {
         return false;
     }
-    host::FoldCase(a);
-    host::FoldCase(b);
+    host::FoldCase(a, rules);
+    host::FoldCase(b, rules);
     return a == b;
 }
 
@@ -68,20 +72,20 @@ class MovedFolders {
         if (moved_.empty()) {
             return std::nullopt;
         }
-        const NativeString key = Key(chart);
-        const std::size_t folderEnd = host::ChartFolderOf(chart).size();
-        const std::size_t root = host::RootLength(chart);
         // The deepest folder on the path that moved decides: its record is kept up to date.
-        for (std::size_t end = key.size(); end > root; --end) {
-            if (!host::IsSeparator(key[end - 1])) {
-                continue;
-            }
-            const auto found = moved_.find(
-                std::basic_string_view<NativeString::value_type>(key).substr(0, end - 1));
+        const NativeString key = Key(chart);
+        for (NativeString folder = host::ChartFolderOf(key);
+             folder.size() > host::RootLength(folder);) {
+            const auto found = moved_.find(folder);
             if (found != moved_.end()) {
-                folderMoved = end - 1 == folderEnd;
-                return found->second + chart.substr(end - 1);
+                folderMoved = folder.size() == host::ChartFolderOf(key).size();
+                return found->second + chart.substr(folder.size());
             }
+            NativeString parent = host::ChartFolderOf(folder);
+            if (parent.size() >= folder.size()) {
+                break;
+            }
+            folder = std::move(parent);
         }
         return std::nullopt;
     }
@@ -91,17 +95,10 @@ class MovedFolders {
                 const NativeString& target) {
         const NativeString key = Key(listedFolder);
         // Folders inside the renamed one, recorded earlier, moved with it.
-        NativeString inside = key;
-        inside += NativeString::value_type('/');
-        for (auto it = moved_.lower_bound(key); it != moved_.end(); ++it) {
-            if (it->first.size() <= key.size() || it->first.compare(0, key.size(), key) != 0 ||
-                !host::IsSeparator(it->first[key.size()])) {
-                if (it->first.compare(0, key.size(), key) != 0) {
-                    break;
-                }
-                continue;
-            }
-            if (it->second.compare(0, currentFolder.size(), currentFolder) == 0) {
+        for (auto it = moved_.upper_bound(key);
+             it != moved_.end() && it->first.compare(0, key.size(), key) == 0; ++it) {
+            if (host::IsInside(it->first, key) &&
+                (it->second == currentFolder || host::IsInside(it->second, currentFolder))) {
                 it->second = target + it->second.substr(currentFolder.size());
             }
         }
@@ -111,7 +108,7 @@ class MovedFolders {
   private:
     // A path as the system matches names: folded where letter case does not count.
     static NativeString Key(NativeString text) {
-        host::FoldCase(text);
+        host::FoldCase(text, host::NativeNameRules());
         return text;
     }
 
@@ -212,21 +209,12 @@ EntryReport PlanEntry(const ChartEntry& entry, const NameTemplate& nameTemplate,
         report.reason = Reason::NoParentFolder;
         return report;
     }
-    host::GuardedName guarded = GuardChartName(chart, nameTemplate);
+    // The name is held to the rules of the file system the folder is on, the dry run's too.
+    const host::NameRules rules = fileSystem.Rules(report.folder);
+    host::GuardedName guarded = GuardChartName(chart, nameTemplate, rules);
     if (!guarded.native) {
         report.outcome = Outcome::Refused;
         report.reason = RefusalReason(guarded.refusal);
-        return report;
-    }
-    if (host::HasDeviceNames() && host::IsDeviceName(guarded.native->native())) {
-        report.outcome = Outcome::Refused;
-        report.reason = Reason::NameIsDevice;
-        return report;
-    }
-    // Judged before the rename, the same way by the dry run, so both say the same of it.
-    if (guarded.native->native().size() > fileSystem.MaxNameLength(report.folder)) {
-        report.outcome = Outcome::Refused;
-        report.reason = Reason::NameTooLong;
         return report;
     }
     NativeString target = host::ParentPathOf(folder);
@@ -239,7 +227,7 @@ EntryReport PlanEntry(const ChartEntry& entry, const NameTemplate& nameTemplate,
     // A name another folder already has is found before anything is recorded, so the log of
     // an ordinary run holds one line for each entry. Where names ignore case, a new name that
     // differs only in case is the folder itself.
-    if (!DiffersOnlyInLetterCase(report.target.native(), folder) &&
+    if (!DiffersOnlyInLetterCase(report.target.native(), folder, rules) &&
         fileSystem.Exists(report.target)) {
         report.outcome = Outcome::Failed;
         report.reason = Reason::TargetExists;
@@ -292,6 +280,7 @@ BatchReport RenameFolders(const std::vector<ChartEntry>& list, const NameTemplat
                 report.chart = listed.chart;
             }
             if (report.outcome == Outcome::Renamed) {
+                report.identity = fileSystem.Identify(report.folder);
                 if (reporter != nullptr) {
                     if (RecordFailure failure = reporter->BeforeRename(index, report)) {
                         batch.stop = Stop::RecordFailed;

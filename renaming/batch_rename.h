@@ -84,6 +84,10 @@ struct EntryReport {
     std::filesystem::path folder;  // the chart folder; empty when not derived
     std::filesystem::path target;  // the new folder path; empty when no name was made
     std::string systemMessage;     // UTF-8, for Reason::SystemError and Reason::ChartUnreadable
+    // The folder's identity, learned by the walk just before it records the rename, so that an
+    // undo can tell this folder from another that takes the new name later; nullopt when the
+    // walk renamed nothing or the file system has none to give.
+    std::optional<host::FolderIdentity> identity;
 };
 
 // Why a walk ended before its last entry.

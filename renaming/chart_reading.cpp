@@ -101,30 +101,18 @@ naming::TBmsScan ReadSong(host::FileSystem& fileSystem, const std::filesystem::p
     return song;
 }
 
-namespace {
-
-// Where the system cuts trailing dots and blanks off a name (Windows), the name is cut here
-// first, so that what is reported, and what a second run compares, is what is on disk.
-std::string AsStored(std::string name) {
-    if (host::TrimsTrailingDotsAndBlanks()) {
-        name.resize(host::WithoutTrailingDotsAndBlanks(name).size());
-    }
-    return name;
-}
-
-}  // namespace
-
-host::GuardedName GuardChartName(const naming::TBmsScan& chart, const NameTemplate& nameTemplate) {
+host::GuardedName GuardChartName(const naming::TBmsScan& chart, const NameTemplate& nameTemplate,
+                                 const host::NameRules& rules) {
     if (chart.encoding == naming::ChartEncoding::Cp932) {
-        return host::GuardFolderName(
-            AsStored(naming::ComposeFolderName(chart.header, nameTemplate.cp932)));
+        return host::GuardFolderName(naming::ComposeFolderName(chart.header, nameTemplate.cp932),
+                                     rules);
     }
     naming::TBmsHeader text = chart.header;
     for (std::string* value : {&text.Artist, &text.Genre, &text.Title, &text.Level}) {
         *value = host::ChartTextToUtf8(*value, chart.encoding);
     }
     return host::GuardUnicodeFolderName(
-        AsStored(naming::ComposeFolderName(text, nameTemplate.utf8, naming::NameForm::Unicode)));
+        naming::ComposeFolderName(text, nameTemplate.utf8, naming::NameForm::Unicode), rules);
 }
 
 }  // namespace renaming

@@ -27,9 +27,11 @@ naming::TBmsScan ReadChart(host::FileSystem& fileSystem, const std::filesystem::
 naming::TBmsScan ReadSong(host::FileSystem& fileSystem, const std::filesystem::path& path,
                           const naming::TBmsScan& chart, naming::ChartEncoding encoding);
 
-// The folder name made of a chart's header, put through the name guard: a code page 932 chart is
-// named through the template's code page 932 form, as always; a chart in any other encoding is
-// named in Unicode through its UTF-8 form, its values converted to UTF-8 first.
-host::GuardedName GuardChartName(const naming::TBmsScan& chart, const NameTemplate& nameTemplate);
+// The folder name made of a chart's header, put through the name guard with the rules of the
+// folder's file system: a code page 932 chart is named through the template's code page 932
+// form, as always; a chart in any other encoding is named in Unicode through its UTF-8 form, its
+// values converted to UTF-8 first.
+host::GuardedName GuardChartName(const naming::TBmsScan& chart, const NameTemplate& nameTemplate,
+                                 const host::NameRules& rules);
 
 }  // namespace renaming

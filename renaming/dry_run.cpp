@@ -26,14 +26,14 @@ Native Text(const fs::path& path) {
 }
 
 // The record key of a path: its text without trailing separators, so "/a/b/" and "/a/b" name the
-// same record, folded the way the system matches names (folding keeps the length, so positions
-// in a key are positions in the path it came from).
-Native Key(const fs::path& path) {
+// same record, folded the way the rules match names (folding keeps the length, so positions in a
+// key are positions in the path it came from).
+Native Key(const fs::path& path, const host::NameRules& rules) {
     Native key = Text(path);
     const std::size_t root = host::RootLength(key);
     while (key.size() > root && key.back() == kSeparator)
         key.pop_back();
-    host::FoldCase(key);
+    host::FoldCase(key, rules);
     return key;
 }
 
@@ -49,7 +49,7 @@ std::optional<fs::path> DryRunFileSystem::RealPath(const fs::path& path) const {
         return path;
     // The deepest recorded folder on the path decides: the key itself, then the key up to each
     // separator, right to left, roots aside.
-    const Native key = Key(path);
+    const Native key = Key(path, keyRules_);
     const std::size_t root = host::RootLength(key);
     for (std::size_t length = key.size(); length > root;) {
         auto found = moved_.find(key.substr(0, length));
@@ -86,8 +86,8 @@ bool DryRunFileSystem::Exists(const fs::path& path) {
     return real && real_.Exists(*real);
 }
 
-std::size_t DryRunFileSystem::MaxNameLength(const fs::path& folder) {
-    return real_.MaxNameLength(RealPath(folder).value_or(folder));
+host::NameRules DryRunFileSystem::Rules(const fs::path& folder) {
+    return real_.Rules(RealPath(folder).value_or(folder));
 }
 
 std::vector<fs::path> DryRunFileSystem::ChartFiles(const fs::path& folder, host::ChartDepth depth,
@@ -108,15 +108,28 @@ std::vector<fs::path> DryRunFileSystem::ChartFiles(const fs::path& folder, host:
     return files;
 }
 
+// The folder's identity where it really is: a pretended rename keeps it, as a real one would.
+std::optional<host::FolderIdentity> DryRunFileSystem::Identify(const fs::path& folder) {
+    auto real = RealPath(folder);
+    if (!real) {
+        return std::nullopt;
+    }
+    return real_.Identify(*real);
+}
+
 host::RenameResult DryRunFileSystem::RenameFolder(const fs::path& from, const fs::path& to) {
     auto realFrom = RealPath(from);
     if (!realFrom || !real_.Exists(*realFrom))
         return {host::RenameError::SourceMissing, {}};
-    const Native fromKey = Key(from);
-    const Native toKey = Key(to);
+    // Every key is folded by the rules of the first pretended rename: keys folded in different
+    // ways would never meet. No record exists before it, so none was folded otherwise.
+    if (moved_.empty())
+        keyRules_ = real_.Rules(*realFrom);
+    const Native fromKey = Key(from, keyRules_);
+    const Native toKey = Key(to, keyRules_);
     // Where names ignore case, a folder renamed to its own name in other letter case is still
     // found under both.
-    if (host::NamesIgnoreCase() && fromKey == toKey)
+    if (keyRules_.ignoresCase && fromKey == toKey)
         return {};
     if (Exists(to))
         return {host::RenameError::TargetExists, {}};

@@ -21,10 +21,11 @@ class DryRunFileSystem final : public host::FileSystem {
 
     host::FileTest TestFile(const std::filesystem::path& path) override;
     bool Exists(const std::filesystem::path& path) override;
+    std::optional<host::FolderIdentity> Identify(const std::filesystem::path& folder) override;
     std::unique_ptr<naming::ByteSource> OpenChart(const std::filesystem::path& path) override;
     host::RenameResult RenameFolder(const std::filesystem::path& from,
                                     const std::filesystem::path& to) override;
-    std::size_t MaxNameLength(const std::filesystem::path& folder) override;
+    host::NameRules Rules(const std::filesystem::path& folder) override;
     std::vector<std::filesystem::path> ChartFiles(const std::filesystem::path& folder,
                                                   host::ChartDepth depth,
                                                   std::error_code& error) override;
@@ -39,6 +40,9 @@ class DryRunFileSystem final : public host::FileSystem {
     // folder sorts together after it): where that folder really is, or nullopt when the folder
     // was renamed away from it. The deepest recorded folder on a path decides.
     std::map<std::filesystem::path::string_type, std::optional<std::filesystem::path>> moved_;
+    // How the record keys are folded: the case rule of the real file system, learned at the
+    // first pretended rename.
+    host::NameRules keyRules_;
 };
 
 }  // namespace renaming

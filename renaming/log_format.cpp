@@ -1,29 +1,21 @@
 #include "renaming/log_format.h"
 
 #include "host/native_path.h"
+#include "naming/utf8.h"
 
 #include <array>
+#include <charconv>
 #include <cstddef>
+#include <cstdint>
 #include <initializer_list>
+#include <system_error>
 
 namespace renaming {
 
 namespace {
 
-constexpr char kHex[] = "0123456789ABCDEF";
-
 bool IsControl(unsigned char byte) {
     return byte < 0x20 || byte == 0x7F;
-}
-
-int HexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
 }
 
 // Appends bytes to out with every backslash and control byte escaped.
@@ -47,14 +39,14 @@ void AppendEscaped(std::string& out, std::string_view bytes) {
             out += "\\r";
         } else {
             out += "\\x";
-            out += kHex[byte >> 4];
-            out += kHex[byte & 0x0F];
+            out += naming::HexDigit(byte >> 4);
+            out += naming::HexDigit(byte);
         }
     }
     out.append(bytes.substr(plain));
 }
 
-// Appends the five fields, escaped and joined by tabs.
+// Appends the fields, escaped and joined by tabs.
 void AppendFields(std::string& out, std::initializer_list<std::string_view> fields) {
     std::size_t size = fields.size();
     for (const std::string_view field : fields) {
@@ -69,6 +61,17 @@ void AppendFields(std::string& out, std::initializer_list<std::string_view> fiel
         first = false;
         AppendEscaped(out, field);
     }
+}
+
+// The number a field's decimal digits stand for: no sign, no leading zero, nothing past 2^64 - 1.
+std::optional<std::uint64_t> ParseNumber(std::string_view digits) {
+    if (digits.empty() || (digits.size() > 1 && digits[0] == '0'))
+        return std::nullopt;
+    std::uint64_t value = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (error != std::errc() || end != digits.data() + digits.size())
+        return std::nullopt;
+    return value;
 }
 
 // The reason field of entry's line; storage holds it when it is made up of parts.
@@ -122,8 +125,8 @@ std::optional<std::string> UnescapeField(std::string_view field) {
             case 'x': {
                 if (i + 2 >= field.size())
                     return std::nullopt;
-                const int high = HexValue(field[i + 1]);
-                const int low = HexValue(field[i + 2]);
+                const int high = naming::HexValue(field[i + 1]);
+                const int low = naming::HexValue(field[i + 2]);
                 if (high < 0 || low < 0)
                     return std::nullopt;
                 out += static_cast<char>(high * 16 + low);
@@ -139,29 +142,38 @@ std::optional<std::string> UnescapeField(std::string_view field) {
 
 std::string FormatLine(const LogLine& line) {
     std::string out;
-    AppendFields(out, {line.outcome, line.chart, line.folder, line.target, line.reason});
+    if (line.identity.empty()) {
+        AppendFields(out, {line.outcome, line.chart, line.folder, line.target, line.reason});
+    } else {
+        AppendFields(
+            out, {line.outcome, line.chart, line.folder, line.target, line.reason, line.identity});
+    }
     return out;
 }
 
 std::optional<LogLine> ParseLine(std::string_view line) {
     if (!line.empty() && line.back() == '\r')
         line.remove_suffix(1);
-    std::array<std::string, 5> fields;
-    std::size_t start = 0;
-    for (std::size_t n = 0; n < fields.size(); ++n) {
-        const std::size_t tab = line.find('\t', start);
-        const bool last = n + 1 == fields.size();
-        if (last != (tab == std::string_view::npos))
+    // Five fields in a log written before identities were recorded, six since.
+    std::array<std::string, 6> fields;
+    std::size_t count = 0;
+    for (std::size_t start = 0;;) {
+        if (count == fields.size())
             return std::nullopt;
-        const std::size_t end = last ? line.size() : tab;
+        const std::size_t tab = line.find('\t', start);
+        const std::size_t end = tab == std::string_view::npos ? line.size() : tab;
         auto field = UnescapeField(line.substr(start, end - start));
         if (!field)
             return std::nullopt;
-        fields[n] = std::move(*field);
-        start = end + 1;
+        fields[count++] = std::move(*field);
+        if (tab == std::string_view::npos)
+            break;
+        start = tab + 1;
     }
+    if (count < 5)
+        return std::nullopt;
     return LogLine{std::move(fields[0]), std::move(fields[1]), std::move(fields[2]),
-                   std::move(fields[3]), std::move(fields[4])};
+                   std::move(fields[3]), std::move(fields[4]), std::move(fields[5])};
 }
 
 bool ReadBoundedLine(std::istream& in, std::string& line, std::size_t maxBytes, bool& ended) {
@@ -258,23 +270,47 @@ std::string_view UndoOutcomeText(UndoOutcome outcome) {
             return "restored";
         case UndoOutcome::NotRenamed:
             return "not-renamed";
+        case UndoOutcome::Refused:
+            return "refused";
         case UndoOutcome::Failed:
             break;
     }
     return "failed";
 }
 
+std::string IdentityText(const host::FolderIdentity& identity) {
+    return std::to_string(identity.volume) + ':' + std::to_string(identity.file);
+}
+
+std::optional<host::FolderIdentity> ParseIdentity(std::string_view text) {
+    const std::size_t colon = text.find(':');
+    if (colon == std::string_view::npos)
+        return std::nullopt;
+    const auto volume = ParseNumber(text.substr(0, colon));
+    const auto file = ParseNumber(text.substr(colon + 1));
+    if (!volume || !file)
+        return std::nullopt;
+    return host::FolderIdentity{*volume, *file};
+}
+
 LogLine EntryLine(std::string_view given, const EntryReport& entry) {
     std::string reason;
-    return {std::string(OutcomeText(entry.outcome)), std::string(given),
-            host::PathBytes(entry.folder), host::PathBytes(entry.target),
-            std::string(EntryReason(entry, reason))};
+    return {std::string(OutcomeText(entry.outcome)),
+            std::string(given),
+            host::PathBytes(entry.folder),
+            host::PathBytes(entry.target),
+            std::string(EntryReason(entry, reason)),
+            entry.identity ? IdentityText(*entry.identity) : std::string()};
 }
 
 void AppendEntryLine(std::string& out, std::string_view given, const EntryReport& entry) {
     std::string folder, target, reason;
     AppendFields(out, {OutcomeText(entry.outcome), given, host::PathBytes(entry.folder, folder),
                        host::PathBytes(entry.target, target), EntryReason(entry, reason)});
+    if (entry.identity) {
+        out += '\t';
+        out += IdentityText(*entry.identity);
+    }
 }
 
 }  // namespace renaming

@@ -1,5 +1,6 @@
-// The log of a batch rename: one line for each entry, five escaped fields, the form in which the
-// command line prints its results and from which an undo reads them back.
+// The log of a batch rename: one line for each entry, five escaped fields and, on the line of a
+// folder the walk renamed or set out to rename, a sixth with that folder's identity; the form in
+// which the command line prints its results and from which an undo reads them back.
 #pragma once
 
 #include <cstddef>
@@ -18,16 +19,20 @@ namespace renaming {
 enum class UndoOutcome {
     Restored,    // the folder has its old name again
     NotRenamed,  // the log recorded the rename ahead of it, but it never happened: nothing to do
+    Refused,     // the folder under the new name is not the one the log renamed: left alone
     Failed,      // the folder could not be given its old name; nothing was replaced
 };
 
-// One output line: five fields, raw bytes before escaping.
+// One output line: five fields and the identity, raw bytes before escaping.
 struct LogLine {
     std::string outcome;
     std::string chart;   // the chart as given
     std::string folder;  // the chart folder
     std::string target;  // the folder's new path
     std::string reason;
+    // IdentityText of the renamed folder; empty when none is known (every line of a log written
+    // before identities were recorded), and then the line has only five fields.
+    std::string identity;
 };
 
 // The field with every backslash as \\ and every control byte (0x00-0x1F, 0x7F) as \t, \n, \r or
@@ -38,11 +43,12 @@ std::string EscapeField(std::string_view bytes);
 // control byte.
 std::optional<std::string> UnescapeField(std::string_view field);
 
-// The line's five escaped fields joined by tabs, without a line break.
+// The line's escaped fields joined by tabs, without a line break: five, and the identity as a
+// sixth when there is one.
 std::string FormatLine(const LogLine& line);
 
-// The fields of one line (a trailing CR is dropped); nullopt unless there are exactly five
-// fields that all unescape.
+// The fields of one line (a trailing CR is dropped); nullopt unless there are five or six fields
+// that all unescape. A line of five fields has no identity, as has an empty sixth field.
 std::optional<LogLine> ParseLine(std::string_view line);
 
 // A line longer than the reader's bound.
@@ -69,6 +75,17 @@ std::string_view UndoOutcomeText(UndoOutcome outcome);
 // The undo's reason for UndoOutcome::NotRenamed.
 inline constexpr std::string_view kNotRenamedReason =
     "the folder has its old name: the rename never happened or was undone";
+
+// The log's text for a folder's identity: its two numbers in decimal, "volume:file" (on Linux
+// what `stat -c %d:%i FOLDER` prints).
+std::string IdentityText(const host::FolderIdentity& identity);
+
+// The identity that text stands for; nullopt for any text IdentityText does not make.
+std::optional<host::FolderIdentity> ParseIdentity(std::string_view text);
+
+// The undo's reason for UndoOutcome::Refused.
+inline constexpr std::string_view kNotTheRenamedFolderReason =
+    "the folder under the new name is not the one this log renamed";
 
 // The line that records entry; given is the chart as the user gave it.
 LogLine EntryLine(std::string_view given, const EntryReport& entry);

@@ -25,6 +25,23 @@ bool IsBatchOutcome(std::string_view outcome) {
     return false;
 }
 
+// True when the folder under rename's new name is the one the log renamed. Otherwise result
+// says why it is not moved: another folder took the new name since (the tree changed between
+// two undos of one log), or nothing is there. Only a folder that can be identified is moved.
+bool IsRenamedFolder(const LoggedRename& rename, host::FileSystem& fileSystem, UndoResult& result) {
+    const std::optional<host::FolderIdentity> found = fileSystem.Identify(rename.target);
+    if (found && *found == *rename.identity) {
+        return true;
+    }
+    if (!found && !fileSystem.Exists(rename.target)) {
+        result.outcome = UndoOutcome::Failed;
+        result.renameResult = {host::RenameError::SourceMissing, {}};
+    } else {
+        result.outcome = UndoOutcome::Refused;
+    }
+    return false;
+}
+
 }  // namespace
 
 UndoLog ReadUndoLog(std::istream& log, const std::string& logName) {
@@ -84,7 +101,15 @@ UndoLog ReadUndoLog(std::istream& log, const std::string& logName) {
             *folder == *target) {
             throw LogError(where + " is no rename within one folder");
         }
-        result.renames.push_back({std::move(*line), std::move(*folder), std::move(*target)});
+        std::optional<host::FolderIdentity> identity;
+        if (!line->identity.empty()) {
+            identity = ParseIdentity(line->identity);
+            if (!identity) {
+                throw LogError(where + " holds no folder identity this program writes");
+            }
+        }
+        result.renames.push_back(
+            {std::move(*line), std::move(*folder), std::move(*target), true, identity});
     }
     return result;
 }
@@ -120,6 +145,9 @@ LogLine UndoLine(const UndoResult& result) {
             // Recorded ahead but never made, or given back by an earlier undo of this log.
             line.reason = kNotRenamedReason;
             break;
+        case UndoOutcome::Refused:
+            line.reason = kNotTheRenamedFolderReason;
+            break;
         case UndoOutcome::Failed: {
             const Reason reason = ReasonOf(result.renameResult.error);
             line.reason = reason == Reason::SystemError ? (result.renameResult.systemMessage.empty()
@@ -137,7 +165,7 @@ bool UndoReport::HasFailures() const {
         return true;
     }
     for (const UndoResult& result : results) {
-        if (result.outcome == UndoOutcome::Failed) {
+        if (result.outcome == UndoOutcome::Failed || result.outcome == UndoOutcome::Refused) {
             return true;
         }
     }
@@ -160,7 +188,9 @@ UndoReport UndoRenames(const UndoLog& log, host::FileSystem& fileSystem,
         // nothing under the new one: there is nothing to give back.
         if (!it->happened || (!fileSystem.Exists(it->target) && fileSystem.Exists(it->folder))) {
             result.outcome = UndoOutcome::NotRenamed;
-        } else {
+        } else if (!it->identity || IsRenamedFolder(*it, fileSystem, result)) {
+            // A line without an identity comes from a log written before they were recorded:
+            // it is undone as it always was.
             result.renameResult = fileSystem.RenameFolder(it->target, it->folder);
             result.outcome = result.renameResult.ok() ? UndoOutcome::Restored : UndoOutcome::Failed;
         }

@@ -31,6 +31,9 @@ struct LoggedRename {
     std::filesystem::path folder;  // the old name, to be given back
     std::filesystem::path target;  // the name the rename gave
     bool happened = true;          // false when a later line says the rename failed
+    // The renamed folder's identity; nullopt for a line without one (a log written before
+    // identities were recorded), which is undone without that check.
+    std::optional<host::FolderIdentity> identity;
 };
 
 struct UndoLog {
@@ -57,7 +60,7 @@ struct UndoResult {
 struct UndoReport {
     std::vector<UndoResult> results;  // newest rename first
     bool stopped = false;             // stopRequested ended the undo before its last rename
-    // True when a folder could not be given its old name, or the undo stopped.
+    // True when a folder could not be given its old name or was refused, or the undo stopped.
     bool HasFailures() const;
 };
 
@@ -65,9 +68,11 @@ struct UndoReport {
 LogLine UndoLine(const UndoResult& result);
 
 // Gives each folder of the log its old name back, newest rename first, never replacing
-// anything. done is told about each result as it happens. stopRequested, asked before each
-// rename, ends the undo there when it answers true (a stop signal): the renames not yet undone
-// are left as they are and have no result.
+// anything, and never moving a folder whose identity is not the one the log recorded for it
+// (UndoOutcome::Refused): after the tree changed, another folder may carry the new name. done is
+// told about each result as it happens. stopRequested, asked before each rename, ends the undo
+// there when it answers true (a stop signal): the renames not yet undone are left as they are and
+// have no result.
 UndoReport UndoRenames(const UndoLog& log, host::FileSystem& fileSystem,
                        const std::function<void(const UndoResult&)>& done = {},
                        const std::function<bool()>& stopRequested = {});

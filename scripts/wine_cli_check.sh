@@ -57,6 +57,17 @@ expect_line() {
         sed 's/^/    /' "$1" >&2
     }
 }
+# expect_rename_line FILE TEXT: FILE holds a line that is TEXT, a tab and a folder's identity
+# (VOLUME:FILE, its numbers the system's own).
+expect_rename_line() {
+    # Through the environment: awk -v would take the escaped backslashes for escapes.
+    prefix="$2$tab" awk 'index($0, ENVIRON["prefix"]) == 1 &&
+        substr($0, length(ENVIRON["prefix"]) + 1) ~ /^[0-9]+:[0-9]+$/ { found = 1 }
+        END { exit !found }' "$1" || {
+        fail "$1 has no line: $(printf '%q' "$2") with a folder identity"
+        sed 's/^/    /' "$1" >&2
+    }
+}
 run() { # OUT ERR ARGUMENT...: runs the program in the tree, returns its status
     local out=$1 err=$2
     shift 2
@@ -75,8 +86,8 @@ expected_taken="failed${tab}別の曲/a.bms${tab}$(folder 別の曲)${tab}$(fold
 status=0
 run "$work/dry.out" "$work/dry.err" -t "3 [1]" "${charts[@]}" || status=$?
 expect_status 1 "$status" "dry run"
-expect_line "$work/dry.out" "$expected_renamed"
-expect_line "$work/dry.out" "$expected_slash"
+expect_rename_line "$work/dry.out" "$expected_renamed"
+expect_rename_line "$work/dry.out" "$expected_slash"
 expect_line "$work/dry.out" "$expected_taken"
 [ "$(wc -l <"$work/dry.out")" -eq 3 ] || fail "the dry run printed $(wc -l <"$work/dry.out") lines"
 [ "$(listing)" = "$before" ] || fail "the dry run changed the tree"

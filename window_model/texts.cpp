@@ -190,14 +190,17 @@ std::string UndoText(const renaming::UndoReport& report) {
         if (result.outcome == renaming::UndoOutcome::Restored) {
             ++restored;
         }
-        if (result.outcome != renaming::UndoOutcome::Failed) {
+        if (result.outcome != renaming::UndoOutcome::Failed &&
+            result.outcome != renaming::UndoOutcome::Refused) {
             continue;
         }
         ++failed;
         if (failures.size() < kNamedFailures) {
             failures.push_back(host::PathBytes(result.rename->target) + ": " +
-                               ReasonText(renaming::ReasonOf(result.renameResult.error),
-                                          result.renameResult.systemMessage));
+                               (result.outcome == renaming::UndoOutcome::Refused
+                                    ? std::string(text::kNotTheRenamedFolder)
+                                    : ReasonText(renaming::ReasonOf(result.renameResult.error),
+                                                 result.renameResult.systemMessage)));
         }
     }
     std::vector<std::string> lines;

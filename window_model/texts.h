@@ -49,6 +49,10 @@ inline constexpr std::string_view kPreviewFailed = "変更後のフォルダ名�
 inline constexpr std::string_view kStartFailed = "フォルダ名の変更を実行できませんでした";
 inline constexpr std::string_view kUndoFailed = "フォルダ名を元に戻せませんでした";
 
+// Why an undo left a folder alone: another folder has taken the name the batch gave.
+inline constexpr std::string_view kNotTheRenamedFolder =
+    "名前を変更したフォルダとは別のフォルダです";
+
 }  // namespace text
 
 // "BFR version 1.0.0": the version label.

@@ -8,6 +8,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -142,9 +143,20 @@ double RunFloor(const Tree& tree, const fs::path& log = {}) {
             std::exit(1);
         }
         close(file);
+        // The folder's identity, which the line records so that an undo can tell the folder
+        // from another that takes its new name later, and the type of its file system (an
+        // identity on FAT or exFAT does not last).
+        struct stat folder;
+        struct statfs volume;
+        if (lstat(tree.folders[i].c_str(), &folder) != 0 ||
+            statfs(tree.folders[i].c_str(), &volume) != 0) {
+            std::exit(1);
+        }
         if (logFile >= 0) {
             line.assign("renamed\t").append(tree.charts[i]).append("\t").append(tree.folders[i]);
-            line.append("\t").append(tree.targets[i]).append("\t\n");
+            line.append("\t").append(tree.targets[i]).append("\t\t");
+            line.append(std::to_string(folder.st_dev)).append(":");
+            line.append(std::to_string(folder.st_ino)).append("\n");
             if (write(logFile, line.data(), line.size()) != static_cast<ssize_t>(line.size())) {
                 std::exit(1);
             }

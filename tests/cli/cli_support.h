@@ -168,6 +168,32 @@ inline Result RunProgram(const std::vector<std::string>& arguments, const std::s
     return result;
 }
 
+// Output lines with each folder identity, the sixth field, written as "#": its numbers are the
+// system's and differ from run to run, while which lines carry one is what a test can state.
+inline std::string Marked(const std::string& lines) {
+    std::string marked;
+    std::size_t start = 0;
+    while (start < lines.size()) {
+        std::size_t end = lines.find('\n', start);
+        end = end == std::string::npos ? lines.size() : end + 1;
+        std::string line = lines.substr(start, end - start);
+        // The fifth tab opens the sixth field.
+        std::size_t tab = std::string::npos;
+        for (std::size_t from = 0, tabs = 0; tabs < 5; ++tabs, from = tab + 1) {
+            tab = line.find('\t', from);
+            if (tab == std::string::npos)
+                break;
+        }
+        if (tab != std::string::npos) {
+            const bool ended = !line.empty() && line.back() == '\n';
+            line = line.substr(0, tab + 1) + "#" + (ended ? "\n" : "");
+        }
+        marked += line;
+        start = end;
+    }
+    return marked;
+}
+
 // Every occurrence of "@" replaced by the root's path.
 inline std::string At(std::string_view text, const fs::path& root) {
     std::string out;

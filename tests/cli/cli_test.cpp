@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <optional>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -37,6 +38,7 @@ using cli_test::Arguments;
 using cli_test::At;
 using cli_test::Chart;
 using cli_test::Listing;
+using cli_test::Marked;
 using cli_test::Result;
 using cli_test::RunInProcess;
 using cli_test::RunProgram;
@@ -123,9 +125,9 @@ TEST_P(ArgumentTest, GivesStatusAndOutput) {
     EXPECT_EQ(result.status, row.status);
     const std::string out = At(row.out, tree.path());
     if (row.outPrefix)
-        EXPECT_EQ(result.out.substr(0, out.size()), out);
+        EXPECT_EQ(Marked(result.out).substr(0, out.size()), out);
     else
-        EXPECT_EQ(result.out, out);
+        EXPECT_EQ(Marked(result.out), out);
     if (row.err.empty()) {
         EXPECT_EQ(result.err, "");
     } else {
@@ -135,8 +137,8 @@ TEST_P(ArgumentTest, GivesStatusAndOutput) {
     EXPECT_EQ(Listing(tree.path()), before) << "a run without --apply changed the tree";
 }
 
-const std::string kSongA = "renamed\t@/lib/a/x.bms\t@/lib/a\t@/lib/Song\t\n";
-const std::string kTuneB = "renamed\t@/lib/b/y.bms\t@/lib/b\t@/lib/Tune\t\n";
+const std::string kSongA = "renamed\t@/lib/a/x.bms\t@/lib/a\t@/lib/Song\t\t#\n";
+const std::string kTuneB = "renamed\t@/lib/b/y.bms\t@/lib/b\t@/lib/Tune\t\t#\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Cli, ArgumentTest,
@@ -213,20 +215,20 @@ INSTANTIATE_TEST_SUITE_P(
                     {"--template=3 [1]", "@/lib/a/x.bms"},
                     "",
                     0,
-                    "renamed\t@/lib/a/x.bms\t@/lib/a\t@/lib/Song []\t\n",
+                    "renamed\t@/lib/a/x.bms\t@/lib/a\t@/lib/Song []\t\t#\n",
                     ""},
         ArgumentRow{"Utf8Template",
                     {"-t", "3 \xE2\x98\x85", "@/lib/a/x.bms"},
                     "",
                     0,
-                    "renamed\t@/lib/a/x.bms\t@/lib/a\t@/lib/Song \xE2\x98\x85\t\n",
+                    "renamed\t@/lib/a/x.bms\t@/lib/a\t@/lib/Song \xE2\x98\x85\t\t#\n",
                     ""},
         // A character code page 932 cannot spell becomes "?", which the name then shows as "？".
         ArgumentRow{"UnmappableTemplateCharacter",
                     {"-t", "3 \xF0\x9F\x98\x80", "@/lib/a/x.bms"},
                     "",
                     0,
-                    "renamed\t@/lib/a/x.bms\t@/lib/a\t@/lib/Song \xEF\xBC\x9F\t\n",
+                    "renamed\t@/lib/a/x.bms\t@/lib/a\t@/lib/Song \xEF\xBC\x9F\t\t#\n",
                     ""},
         // "." parts go, ".." stays for the system to resolve: a link before it decides where it
         // leads. Windows itself resolves ".." by the text.
@@ -235,15 +237,15 @@ INSTANTIATE_TEST_SUITE_P(
             {"-t", "3", "lib/./b/../a/x.bms"},
             "",
             0,
-            BFR_POSIX_ONLY("renamed\tlib/./b/../a/x.bms\t@/lib/a\t@/lib/Song\t\n",
-                           "renamed\tlib/./b/../a/x.bms\t@/lib/b/../a\t@/lib/b/../Song\t\n"),
+            BFR_POSIX_ONLY("renamed\tlib/./b/../a/x.bms\t@/lib/a\t@/lib/Song\t\t#\n",
+                           "renamed\tlib/./b/../a/x.bms\t@/lib/b/../a\t@/lib/b/../Song\t\t#\n"),
             ""},
         // The chart folder is the one that holds the path as given: the link, not its target.
         ArgumentRow{"SymbolicLinkIsNotResolved",
                     {"-t", "3", "lib/link/x.bms"},
                     "",
                     0,
-                    "renamed\tlib/link/x.bms\t@/lib/link\t@/lib/Song\t\n",
+                    "renamed\tlib/link/x.bms\t@/lib/link\t@/lib/Song\t\t#\n",
                     ""},
         ArgumentRow{"TrailingSeparatorNamesNoFile",
                     {"-t", "3", "lib/a/x.bms/"},
@@ -283,7 +285,7 @@ TEST_P(OutcomeTest, DryRunAgreesWithApplyAndUndoRestores) {
     const std::string before = Listing(tree.path());
 
     const Result dry = RunInProcess(arguments);
-    EXPECT_EQ(dry.out, expected);
+    EXPECT_EQ(Marked(dry.out), expected);
     EXPECT_EQ(dry.status, row.status);
     EXPECT_EQ(dry.err, "");
     // The counts that end the run agree with the lines.
@@ -299,7 +301,7 @@ TEST_P(OutcomeTest, DryRunAgreesWithApplyAndUndoRestores) {
 
     arguments.insert(arguments.begin(), "--apply");
     const Result applied = RunInProcess(arguments);
-    EXPECT_EQ(applied.out, expected);
+    EXPECT_EQ(Marked(applied.out), expected);
     EXPECT_EQ(applied.status, row.status);
     EXPECT_EQ(applied.err, "");
     EXPECT_EQ(applied.summary, "renamed " + summary);
@@ -339,7 +341,7 @@ INSTANTIATE_TEST_SUITE_P(
         OutcomeRow{"Renamed",
                    [](TempTree& t) { return !t.Write("lib/a/x.bms", Chart("Song")).empty(); },
                    {"-t", "3", "@/lib/a/x.bms"},
-                   "renamed\t@/lib/a/x.bms\t@/lib/a\t@/lib/Song\t\n",
+                   "renamed\t@/lib/a/x.bms\t@/lib/a\t@/lib/Song\t\t#\n",
                    0},
         OutcomeRow{"Unchanged",
                    [](TempTree& t) { return !t.Write("lib/Song/x.bms", Chart("Song")).empty(); },
@@ -368,7 +370,7 @@ INSTANTIATE_TEST_SUITE_P(
                        return !t.Write("lib/a/y.bms", Chart("Tune")).empty();
                    },
                    {"-t", "3", "@/lib/a/x.bms", "@/lib/a/y.bms"},
-                   "renamed\t@/lib/a/x.bms\t@/lib/a\t@/lib/Song\t\n"
+                   "renamed\t@/lib/a/x.bms\t@/lib/a\t@/lib/Song\t\t#\n"
                    "skipped\t@/lib/a/y.bms\t@/lib/a\t@/lib/Song\tfolder renamed by an earlier "
                    "entry\n",
                    0},
@@ -379,7 +381,7 @@ INSTANTIATE_TEST_SUITE_P(
                        return !t.Write("lib/a/y.bms", Chart("Tune [HYPER]")).empty();
                    },
                    {"--song", "-t", "3", "@/lib/a/y.bms", "@/lib/a/x.bms"},
-                   "renamed\t@/lib/a/y.bms\t@/lib/a\t@/lib/Tune\t\n"
+                   "renamed\t@/lib/a/y.bms\t@/lib/a\t@/lib/Tune\t\t#\n"
                    "skipped\t@/lib/a/x.bms\t@/lib/a\t@/lib/Tune\tfolder renamed by an earlier "
                    "entry\n",
                    0},
@@ -391,13 +393,13 @@ INSTANTIATE_TEST_SUITE_P(
                        return !t.Write("lib/a/sub/z.bms", Chart("Tune")).empty();
                    },
                    {"-t", "3", "@/lib/a/x.bms", "@/lib/a/sub/z.bms"},
-                   "renamed\t@/lib/a/x.bms\t@/lib/a\t@/lib/Song\t\n"
-                   "renamed\t@/lib/a/sub/z.bms\t@/lib/Song/sub\t@/lib/Song/Tune\t\n",
+                   "renamed\t@/lib/a/x.bms\t@/lib/a\t@/lib/Song\t\t#\n"
+                   "renamed\t@/lib/a/sub/z.bms\t@/lib/Song/sub\t@/lib/Song/Tune\t\t#\n",
                    0},
         OutcomeRow{"RenamedFolderReachedByItsNewPath",
                    [](TempTree& t) { return !t.Write("lib/a/x.bms", Chart("Song")).empty(); },
                    {"-t", "3", "@/lib/a/x.bms", "@/lib/Song/x.bms"},
-                   "renamed\t@/lib/a/x.bms\t@/lib/a\t@/lib/Song\t\n"
+                   "renamed\t@/lib/a/x.bms\t@/lib/a\t@/lib/Song\t\t#\n"
                    "unchanged\t@/lib/Song/x.bms\t@/lib/Song\t@/lib/Song\t\n",
                    0},
         OutcomeRow{"TwoFoldersOneName",
@@ -406,7 +408,7 @@ INSTANTIATE_TEST_SUITE_P(
                        return !t.Write("lib/b/y.bms", Chart("Song")).empty();
                    },
                    {"-t", "3", "@/lib/a/x.bms", "@/lib/b/y.bms"},
-                   "renamed\t@/lib/a/x.bms\t@/lib/a\t@/lib/Song\t\n"
+                   "renamed\t@/lib/a/x.bms\t@/lib/a\t@/lib/Song\t\t#\n"
                    "failed\t@/lib/b/y.bms\t@/lib/b\t@/lib/Song\ttarget exists\n",
                    1},
         OutcomeRow{"EmptyFolderIsNotReplaced",
@@ -448,7 +450,7 @@ INSTANTIATE_TEST_SUITE_P(
             "LineFeedOnlyChart",
             [](TempTree& t) { return !t.Write("lib/a/x.bms", "#TITLE Song\n#BPM 120\n").empty(); },
             {"-t", "3", "@/lib/a/x.bms"},
-            "renamed\t@/lib/a/x.bms\t@/lib/a\t@/lib/Song\t\n",
+            "renamed\t@/lib/a/x.bms\t@/lib/a\t@/lib/Song\t\t#\n",
             0},
         OutcomeRow{"LeadByteBeforeSlash",
                    [](TempTree& t) { return !t.Write("lib/a/x.bms", Chart("\x83/x")).empty(); },
@@ -476,7 +478,7 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    {"-t", "3", "@/lib/" + kDeep + "/a/x.bms"},
                    "renamed\t@/lib/" + kDeep + "/a/x.bms\t@/lib/" + kDeep + "/a\t@/lib/" + kDeep +
-                       "/Song\t\n",
+                       "/Song\t\t#\n",
                    0},
         OutcomeRow{"ChartReachedThroughALink",
                    BFR_POSIX_ONLY([](TempTree&) { return false; },
@@ -487,7 +489,7 @@ INSTANTIATE_TEST_SUITE_P(
                                       return true;
                                   }),
                    {"-t", "3", "@/lib/b/link.bms"},
-                   "renamed\t@/lib/b/link.bms\t@/lib/b\t@/lib/Song\t\n",
+                   "renamed\t@/lib/b/link.bms\t@/lib/b\t@/lib/Song\t\t#\n",
                    0},
         OutcomeRow{"ControlBytesInPathsAreEscaped",
                    BFR_POSIX_ONLY([](TempTree&) { return false; },
@@ -495,7 +497,7 @@ INSTANTIATE_TEST_SUITE_P(
                                       return !t.Write("lib/a\tb\\c/x.bms", Chart("S\\T")).empty();
                                   }),
                    {"-t", "3", "@/lib/a\tb\\c/x.bms"},
-                   "renamed\t@/lib/a\\tb\\\\c/x.bms\t@/lib/a\\tb\\\\c\t@/lib/S\xEF\xBF\xA5T\t\n",
+                   "renamed\t@/lib/a\\tb\\\\c/x.bms\t@/lib/a\\tb\\\\c\t@/lib/S\xEF\xBF\xA5T\t\t#\n",
                    0}),
     [](const testing::TestParamInfo<OutcomeRow>& info) { return info.param.name; });
 
@@ -713,11 +715,47 @@ TEST(UndoTest, NameTakenMeanwhileFailsAndTheRestIsRestored) {
 
     const Result undone = RunInProcess({"--undo", log.string()});
     EXPECT_EQ(undone.status, 1);
-    EXPECT_EQ(undone.out, At("restored\t@/lib/b/y.bms\t@/lib/b\t@/lib/Tune\t\n"
-                             "failed\t@/lib/a/x.bms\t@/lib/a\t@/lib/Song\ttarget exists\n",
-                             tree.path()));
+    EXPECT_EQ(Marked(undone.out),
+              At("restored\t@/lib/b/y.bms\t@/lib/b\t@/lib/Tune\t\t#\n"
+                 "failed\t@/lib/a/x.bms\t@/lib/a\t@/lib/Song\ttarget exists\t#\n",
+                 tree.path()));
     EXPECT_EQ(Listing(tree.path()), "lib/\nlib/Song/\nlib/Song/x.bms = " + Chart("Song") +
                                         "\nlib/a/\nlib/b/\nlib/b/y.bms = " + Chart("Tune") + "\n");
+}
+
+// A batch renamed A to B, then C to A; its log was undone, and then C deleted. Undone again, the
+// log must not give the folder now called A, which the batch renamed to B and the first undo
+// gave back, the name C: it leaves it alone, says why, and fails.
+TEST(UndoTest, SecondUndoAfterTheTreeChangedMovesOnlyWhatTheBatchMoved) {
+    TempTree tree;
+    TempTree logs;
+    tree.Write("lib/A/x.bms", Chart("B"));
+    tree.Write("lib/C/y.bms", Chart("A"));
+    const std::string root = tree.path().string();
+    const Result applied =
+        RunInProcess({"--apply", "-t", "3", root + "/lib/A/x.bms", root + "/lib/C/y.bms"});
+    ASSERT_EQ(applied.status, 0) << applied.err;
+    EXPECT_EQ(Marked(applied.out), At("renamed\t@/lib/A/x.bms\t@/lib/A\t@/lib/B\t\t#\n"
+                                      "renamed\t@/lib/C/y.bms\t@/lib/C\t@/lib/A\t\t#\n",
+                                      tree.path()));
+    const fs::path log = logs.path() / "log";
+    std::ofstream(log, std::ios::binary) << applied.out;
+    const Result first = RunInProcess({"--undo", log.string()});
+    ASSERT_EQ(first.status, 0) << first.err;
+    fs::remove_all(tree.path() / "lib/C");
+    const std::string before = Listing(tree.path());
+
+    const Result second = RunInProcess({"--undo", log.string()});
+
+    EXPECT_EQ(second.status, 1);
+    EXPECT_EQ(Marked(second.out),
+              At("refused\t@/lib/C/y.bms\t@/lib/C\t@/lib/A\tthe folder under the new name is "
+                 "not the one this log renamed\t#\n"
+                 "not-renamed\t@/lib/A/x.bms\t@/lib/A\t@/lib/B\t" +
+                     std::string(renaming::kNotRenamedReason) + "\t#\n",
+                 tree.path()));
+    EXPECT_EQ(second.err, "");
+    EXPECT_EQ(Listing(tree.path()), before) << "the second undo moved a folder";
 }
 
 struct BadLogRow {
@@ -760,6 +798,8 @@ INSTANTIATE_TEST_SUITE_P(
                     BadLogRow{"RenameAcrossFolders",
                               kGoodLine + "renamed\ta\t@/lib/a\t@/elsewhere/a\t\n",
                               "is no rename within one folder"},
+                    BadLogRow{"BadIdentity", kGoodLine + "renamed\ta\t@/lib/b\t@/lib/c\t\t1:x\n",
+                              "holds no folder identity this program writes"},
                     // The system would read the name only up to the NUL: another folder.
                     BadLogRow{"NulInAName", kGoodLine + "renamed\ta\t@/lib/b\t@/lib/b\\x00c\t\n",
                               "names a path no file system can hold"}),
@@ -782,7 +822,8 @@ TEST(UndoTest, CutLastLineIsReportedAndTheRestRestored) {
     const Result undone = RunInProcess({"--undo", (logs.path() / "log").string()});
 
     EXPECT_EQ(undone.status, 1);
-    EXPECT_EQ(undone.out, At("restored\t@/lib/a/x.bms\t@/lib/a\t@/lib/Song\t\n", tree.path()));
+    EXPECT_EQ(Marked(undone.out),
+              At("restored\t@/lib/a/x.bms\t@/lib/a\t@/lib/Song\t\t#\n", tree.path()));
     EXPECT_NE(undone.err.find("was cut short and records no rename: " + renaming::EscapeField(cut)),
               std::string::npos)
         << undone.err;
@@ -796,7 +837,12 @@ TEST(UndoTest, RecordedRenameThatNeverHappenedIsReportedPlainly) {
     TempTree logs;
     tree.Write("lib/a/x.bms", Chart("Song"));
     const std::string before = Listing(tree.path());
-    std::ofstream(logs.path() / "log", std::ios::binary) << At(kSongA, tree.path());
+    // The line as the walk writes it ahead, with the folder's identity.
+    const auto identity = host::SystemFileSystem().Identify(tree.path() / "lib/a");
+    ASSERT_TRUE(identity.has_value());
+    std::string line = At(kSongA, tree.path());
+    line.replace(line.rfind('#'), 1, renaming::IdentityText(*identity));
+    std::ofstream(logs.path() / "log", std::ios::binary) << line;
 
     const Result undone = RunInProcess({"--undo", (logs.path() / "log").string()});
 
@@ -847,6 +893,9 @@ class BrokenFileSystem final : public host::FileSystem {
             throw std::runtime_error("the disk is gone");
         return host::SystemFileSystem().OpenChart(path);
     }
+    std::optional<host::FolderIdentity> Identify(const fs::path& folder) override {
+        return host::SystemFileSystem().Identify(folder);
+    }
     host::RenameResult RenameFolder(const fs::path& from, const fs::path& to) override {
         const host::RenameResult result = host::SystemFileSystem().RenameFolder(from, to);
         if (++renames == afterRename && afterRenameDo)
@@ -876,7 +925,7 @@ TEST(StopTest, WalkStoppedByAnUnexpectedErrorSaysSoAndFails) {
             cli::Run(Arguments({mode, "-t", "3", root + "/lib/a/x.bms", root + "/lib/b/y.bms"}),
                      cli::Streams{in, out, err, false}, broken);
         EXPECT_EQ(status, 1) << mode;
-        EXPECT_EQ(SlashLines(out.str()), At(kSongA, tree.path())) << mode;
+        EXPECT_EQ(Marked(SlashLines(out.str())), At(kSongA, tree.path())) << mode;
         EXPECT_EQ(
             err.str(),
             "bms-folder-renamer-cli: stopped: the disk is gone; 1 of 2 entries were left "
@@ -918,9 +967,9 @@ TEST(StopTest, SignalStopsBetweenEntriesWithTheEntryUnderWayRecorded) {
         host::ForgetStopSignal();
 
         EXPECT_EQ(status, 128 + signal);
-        EXPECT_EQ(out.str(), At("renamed\t@/lib/a/x.bms\t@/lib/a\t@/lib/Song-a\t\n"
-                                "renamed\t@/lib/b/x.bms\t@/lib/b\t@/lib/Song-b\t\n",
-                                tree.path()));
+        EXPECT_EQ(Marked(out.str()), At("renamed\t@/lib/a/x.bms\t@/lib/a\t@/lib/Song-a\t\t#\n"
+                                        "renamed\t@/lib/b/x.bms\t@/lib/b\t@/lib/Song-b\t\t#\n",
+                                        tree.path()));
         EXPECT_EQ(err.str(), "bms-folder-renamer-cli: stopped by signal " + std::to_string(signal) +
                                  "; 1 of 3 entries were left as they were\n"
                                  "bms-folder-renamer-cli: renamed 2, unchanged 0, skipped 0, "
@@ -964,7 +1013,8 @@ TEST(StopTest, SignalStopsAnUndoBetweenRenames) {
     host::ForgetStopSignal();
 
     EXPECT_EQ(status, 128 + SIGINT);
-    EXPECT_EQ(out.str(), At("restored\t@/lib/c/x.bms\t@/lib/c\t@/lib/Song-c\t\n", tree.path()));
+    EXPECT_EQ(Marked(out.str()),
+              At("restored\t@/lib/c/x.bms\t@/lib/c\t@/lib/Song-c\t\t#\n", tree.path()));
     EXPECT_EQ(err.str(), "bms-folder-renamer-cli: stopped by signal " + std::to_string(SIGINT) +
                              "; 2 of 3 renames were not undone\n"
                              "bms-folder-renamer-cli: restored 1, not renamed 0, failed 0\n");
@@ -1324,9 +1374,9 @@ TEST(PathTest, DotDotAfterASymbolicLinkIsLeftToTheSystem) {
     const Result result = RunInProcess({"--apply", "-t", "3", "lib/jump/../song/o.bms"});
 
     EXPECT_EQ(result.status, 0) << result.err;
-    EXPECT_EQ(result.out, At("renamed\tlib/jump/../song/o.bms\t@/lib/jump/../song\t"
-                             "@/lib/jump/../Right\t\n",
-                             tree.path()));
+    EXPECT_EQ(Marked(result.out), At("renamed\tlib/jump/../song/o.bms\t@/lib/jump/../song\t"
+                                     "@/lib/jump/../Right\t\t#\n",
+                                     tree.path()));
     EXPECT_TRUE(fs::exists(tree.path() / "other/Right/o.bms"));
     EXPECT_TRUE(fs::exists(tree.path() / "lib/song/o.bms")) << "renamed a folder nobody listed";
 #endif
@@ -1353,7 +1403,7 @@ TEST_P(EncodingTest, ChoosesTheChartsEncoding) {
     arguments.insert(arguments.end(), {"-t", "3", At("@/lib/a/x.bms", tree.path())});
     const Result result = RunInProcess(arguments);
     EXPECT_EQ(result.status, row.status);
-    EXPECT_EQ(result.out, At(row.out, tree.path()));
+    EXPECT_EQ(Marked(result.out), At(row.out, tree.path()));
     if (row.err.empty())
         EXPECT_EQ(result.err, "");
     else
@@ -1363,17 +1413,17 @@ TEST_P(EncodingTest, ChoosesTheChartsEncoding) {
 INSTANTIATE_TEST_SUITE_P(
     Cli, EncodingTest,
     testing::Values(
-        EncodingRow{"Auto", {}, 0, "renamed\t@/lib/a/x.bms\t@/lib/a\t@/lib/Zo\xC3\xAB\t\n", ""},
+        EncodingRow{"Auto", {}, 0, "renamed\t@/lib/a/x.bms\t@/lib/a\t@/lib/Zo\xC3\xAB\t\t#\n", ""},
         EncodingRow{"ForcedUtf8",
                     {"--encoding", "utf-8"},
                     0,
-                    "renamed\t@/lib/a/x.bms\t@/lib/a\t@/lib/Zo\xC3\xAB\t\n",
+                    "renamed\t@/lib/a/x.bms\t@/lib/a\t@/lib/Zo\xC3\xAB\t\t#\n",
                     ""},
         // Read as code page 932 the two bytes are the half-width katakana ﾃ and ｫ.
         EncodingRow{"ForcedCp932",
                     {"--encoding=cp932"},
                     0,
-                    "renamed\t@/lib/a/x.bms\t@/lib/a\t@/lib/Zo\xEF\xBE\x83\xEF\xBD\xAB\t\n",
+                    "renamed\t@/lib/a/x.bms\t@/lib/a\t@/lib/Zo\xEF\xBE\x83\xEF\xBD\xAB\t\t#\n",
                     ""},
         EncodingRow{"UnknownEncoding", {"--encoding", "latin1"}, 2, "", "--encoding takes auto"}),
     [](const testing::TestParamInfo<EncodingRow>& info) { return info.param.name; });

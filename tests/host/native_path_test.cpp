@@ -1,4 +1,4 @@
-// Native paths: their bytes, how they are made absolute, and the names Windows treats apart.
+// Native paths: their bytes and how they are made absolute.
 #include "host/native_path.h"
 
 #include <gtest/gtest.h>
@@ -11,57 +11,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-struct DeviceRow {
-    const char* label;
-    const char* name;
-    bool device;
-};
-
-class DeviceName : public testing::TestWithParam<DeviceRow> {};
-
-TEST_P(DeviceName, IsToldFromAnOrdinaryName) {
-    const DeviceRow& row = GetParam();
-    EXPECT_EQ(host::IsDeviceName(Utf8Path(row.name).native()), row.device) << row.name;
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Names, DeviceName,
-    testing::Values(DeviceRow{"Aux", "AUX", true}, DeviceRow{"LowerCase", "con", true},
-                    DeviceRow{"MixedCase", "Nul", true}, DeviceRow{"Printer", "PRN", true},
-                    DeviceRow{"SerialPort", "COM1", true}, DeviceRow{"ParallelPort", "lpt9", true},
-                    DeviceRow{"WithExtension", "AUX.bms", true},
-                    DeviceRow{"BlankBeforeExtension", "CON .txt", true},
-                    // Windows reads the superscripts ¹, ² and ³ as port digits too.
-                    DeviceRow{"SuperscriptPort", "COM\u00B3", true},
-                    DeviceRow{"SuperscriptPortWithExtension", "lpt\u00B9.txt", true},
-                    DeviceRow{"PortZero", "COM0", false}, DeviceRow{"PortTen", "COM10", false},
-                    DeviceRow{"OtherSuperscript", "COM\u2074", false},
-                    DeviceRow{"Longer", "AUXILIARY", false}, DeviceRow{"Console", "CONSOLE", false},
-                    DeviceRow{"Prefix", "XAUX", false}, DeviceRow{"Empty", "", false},
-                    DeviceRow{"TitleAround", "AUX - Song", false}),
-    [](const testing::TestParamInfo<DeviceRow>& info) { return info.param.label; });
-
-struct TrimRow {
-    const char* label;
-    std::string name;
-    std::string stored;
-};
-
-class TrailingDotsAndBlanks : public testing::TestWithParam<TrimRow> {};
-
-TEST_P(TrailingDotsAndBlanks, AreCutAsWindowsCutsThem) {
-    EXPECT_EQ(std::string(host::WithoutTrailingDotsAndBlanks(GetParam().name)), GetParam().stored);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Names, TrailingDotsAndBlanks,
-    testing::Values(TrimRow{"NoLevel", "Foo [Bar] Baz - ", "Foo [Bar] Baz -"},
-                    TrimRow{"DotsAndBlanks", "a. . ", "a"}, TrimRow{"Untouched", "a.b", "a.b"},
-                    TrimRow{"OnlyDots", "...", ""},
-                    // 0x81 0x42 is "。": a lead byte never hides a trailing dot or blank.
-                    TrimRow{"DoubleByteBeforeBlank", "\x81\x42 ", "\x81\x42"}),
-    [](const testing::TestParamInfo<TrimRow>& info) { return info.param.label; });
 
 #ifndef _WIN32
 struct AbsoluteRow {

@@ -7,7 +7,7 @@
 #include <ostream>
 #include <string>
 
-#include "host/native_path.h"
+#include "host/name_rules.h"
 #include "renaming/batch_rename.h"
 #include "tests/support/hex.h"
 #include "tests/support/renaming_print.h"
@@ -49,9 +49,10 @@ TEST_P(ChartReading, NamesTheFolderAfterWhatTheChartSays) {
     EXPECT_EQ(report.outcome, row.outcome);
     EXPECT_EQ(report.reason, row.reason);
     // The name as the system stores it: Windows drops trailing dots and blanks.
-    const std::string stored = host::TrimsTrailingDotsAndBlanks()
-                                   ? std::string(host::WithoutTrailingDotsAndBlanks(row.folderName))
-                                   : row.folderName;
+    const std::string stored =
+        host::SystemFileSystem().Rules(chart.parent_path()).trimsTrailingDotsAndBlanks
+            ? std::string(host::WithoutTrailingDotsAndBlanks(row.folderName))
+            : row.folderName;
     EXPECT_EQ(Hex(Utf8(report.target.filename())), Hex(stored));
 }
 

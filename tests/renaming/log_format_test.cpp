@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 namespace {
@@ -47,7 +49,7 @@ TEST_P(EscapeTest, EscapesAndParsesBack) {
     EXPECT_EQ(Hex(*back), Hex(row.raw));
 
     // The same bytes in every field of a line come back from the line.
-    const LogLine line{"renamed", row.raw, row.raw, row.raw, row.raw};
+    const LogLine line{"renamed", row.raw, row.raw, row.raw, row.raw, row.raw};
     const auto parsed = ParseLine(FormatLine(line));
     ASSERT_TRUE(parsed.has_value());
     EXPECT_EQ(parsed->outcome, "renamed");
@@ -55,6 +57,7 @@ TEST_P(EscapeTest, EscapesAndParsesBack) {
     EXPECT_EQ(Hex(parsed->folder), Hex(row.raw));
     EXPECT_EQ(Hex(parsed->target), Hex(row.raw));
     EXPECT_EQ(Hex(parsed->reason), Hex(row.raw));
+    EXPECT_EQ(Hex(parsed->identity), Hex(row.raw));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -100,12 +103,89 @@ TEST_P(BadLineTest, IsRejected) {
 
 INSTANTIATE_TEST_SUITE_P(Lines, BadLineTest,
                          testing::Values(BadRow{"Empty", ""}, BadRow{"FourFields", "a\tb\tc\td"},
-                                         BadRow{"SixFields", "a\tb\tc\td\te\tf"},
+                                         BadRow{"SevenFields", "a\tb\tc\td\te\t1:2\tg"},
                                          BadRow{"BadEscape", "renamed\ta\\q\tb\tc\t"},
                                          BadRow{"InnerCarriageReturn", "renamed\ta\rb\tc\td\t"}),
                          [](const testing::TestParamInfo<BadRow>& info) {
                              return info.param.name;
                          });
+
+// A line written before identities were recorded has five fields and reads back without one; a
+// rename's line has six, and an empty sixth field is no identity either.
+struct IdentityLineRow {
+    const char* name;
+    std::string text;
+    std::string identity;
+    std::string formatted;  // FormatLine of what was parsed
+};
+
+class IdentityLineTest : public testing::TestWithParam<IdentityLineRow> {};
+
+TEST_P(IdentityLineTest, ParsesAndFormatsBack) {
+    const IdentityLineRow& row = GetParam();
+    const auto line = ParseLine(row.text);
+    ASSERT_TRUE(line.has_value()) << Hex(row.text);
+    EXPECT_EQ(line->outcome, "renamed");
+    EXPECT_EQ(line->target, "/lib/Song");
+    EXPECT_EQ(line->reason, "");
+    EXPECT_EQ(line->identity, row.identity);
+    EXPECT_EQ(FormatLine(*line), row.formatted);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, IdentityLineTest,
+    testing::Values(
+        IdentityLineRow{"OldFiveFields", "renamed\t/lib/a/x.bms\t/lib/a\t/lib/Song\t", "",
+                        "renamed\t/lib/a/x.bms\t/lib/a\t/lib/Song\t"},
+        IdentityLineRow{"WithIdentity", "renamed\t/lib/a/x.bms\t/lib/a\t/lib/Song\t\t2049:131074",
+                        "2049:131074", "renamed\t/lib/a/x.bms\t/lib/a\t/lib/Song\t\t2049:131074"},
+        IdentityLineRow{"LargestNumbers",
+                        "renamed\t/lib/a/x.bms\t/lib/a\t/lib/Song\t\t"
+                        "18446744073709551615:18446744073709551615\r",
+                        "18446744073709551615:18446744073709551615",
+                        "renamed\t/lib/a/x.bms\t/lib/a\t/lib/Song\t\t"
+                        "18446744073709551615:18446744073709551615"},
+        IdentityLineRow{"EmptySixthField", "renamed\t/lib/a/x.bms\t/lib/a\t/lib/Song\t\t", "",
+                        "renamed\t/lib/a/x.bms\t/lib/a\t/lib/Song\t"}),
+    [](const testing::TestParamInfo<IdentityLineRow>& info) { return info.param.name; });
+
+// The identity's text reads back to the same numbers, and no other text passes for one: an
+// undo would otherwise compare the folder with numbers nobody recorded.
+struct IdentityTextRow {
+    const char* name;
+    std::string text;
+    std::optional<host::FolderIdentity> identity;
+};
+
+class IdentityTextTest : public testing::TestWithParam<IdentityTextRow> {};
+
+TEST_P(IdentityTextTest, ReadsBackOnlyWhatIsWritten) {
+    const IdentityTextRow& row = GetParam();
+    const auto parsed = renaming::ParseIdentity(row.text);
+    EXPECT_EQ(parsed.has_value(), row.identity.has_value()) << row.text;
+    if (parsed && row.identity) {
+        EXPECT_EQ(parsed->volume, row.identity->volume);
+        EXPECT_EQ(parsed->file, row.identity->file);
+        EXPECT_EQ(renaming::IdentityText(*parsed), row.text);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Identities, IdentityTextTest,
+    testing::Values(IdentityTextRow{"Plain", "2049:131074", host::FolderIdentity{2049, 131074}},
+                    IdentityTextRow{"Zeros", "0:0", host::FolderIdentity{0, 0}},
+                    IdentityTextRow{"Largest", "18446744073709551615:18446744073709551615",
+                                    host::FolderIdentity{UINT64_MAX, UINT64_MAX}},
+                    IdentityTextRow{"PastLargest", "18446744073709551616:1", std::nullopt},
+                    IdentityTextRow{"NoColon", "2049", std::nullopt},
+                    IdentityTextRow{"TwoColons", "1:2:3", std::nullopt},
+                    IdentityTextRow{"EmptyFile", "1:", std::nullopt},
+                    IdentityTextRow{"Sign", "+1:2", std::nullopt},
+                    IdentityTextRow{"Negative", "1:-2", std::nullopt},
+                    IdentityTextRow{"LeadingZero", "01:2", std::nullopt},
+                    IdentityTextRow{"Hex", "0x1:2", std::nullopt},
+                    IdentityTextRow{"Space", "1: 2", std::nullopt}),
+    [](const testing::TestParamInfo<IdentityTextRow>& info) { return info.param.name; });
 
 TEST(LineTest, TrailingCarriageReturnIsDropped) {
     const auto line = ParseLine("renamed\t/a/x.bms\t/a\t/b\t\r");

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <new>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -29,7 +30,7 @@ class ScriptedFileSystem : public host::FileSystem {
     std::size_t throwAtChartOpen = static_cast<std::size_t>(-1);
     std::string openFailure;  // when set, every chart fails to open with this reason
     std::string openError;    // when set, every chart open throws std::runtime_error with it
-    std::size_t maxNameLength = kUsualMaxNameLength;
+    std::size_t maxNameLength = host::kUsualMaxNameLength;
     std::vector<std::filesystem::path>
         nameLengthFolders;  // the folders whose new name's limit was asked
     std::vector<std::pair<std::filesystem::path, std::filesystem::path>> renames;
@@ -45,6 +46,9 @@ class ScriptedFileSystem : public host::FileSystem {
     }
     bool Exists(const std::filesystem::path& path) override {
         return host::SystemFileSystem().Exists(path);
+    }
+    std::optional<host::FolderIdentity> Identify(const std::filesystem::path& folder) override {
+        return host::SystemFileSystem().Identify(folder);
     }
     std::unique_ptr<naming::ByteSource> OpenChart(const std::filesystem::path& path) override {
         if (chartOpens_++ == throwAtChartOpen) {
@@ -66,9 +70,11 @@ class ScriptedFileSystem : public host::FileSystem {
         }
         return host::SystemFileSystem().RenameFolder(from, to);
     }
-    std::size_t MaxNameLength(const std::filesystem::path& folder) override {
+    host::NameRules Rules(const std::filesystem::path& folder) override {
         nameLengthFolders.push_back(folder);
-        return maxNameLength;
+        host::NameRules rules = host::NativeNameRules();
+        rules.maxNameLength = maxNameLength;
+        return rules;
     }
 
   private:

@@ -1101,7 +1101,13 @@ class WindowTest : public QObject {
         QStringList firstFields;
         for (const QString& line : LogLines(log)) {
             firstFields.append(line.section(QLatin1Char('\t'), 0, 0));
-            QCOMPARE(line.count(QLatin1Char('\t')), 4);
+            // A rename's line ends in a sixth field, the folder's identity.
+            const bool renamed = line.startsWith(u"renamed\t"_s);
+            QCOMPARE(line.count(QLatin1Char('\t')), renamed ? 5 : 4);
+            if (renamed) {
+                QVERIFY2(QRegularExpression(u"\t\\d+:\\d+$"_s).match(line).hasMatch(),
+                         qPrintable(line));
+            }
         }
         QCOMPARE(firstFields, outcomes);
         QStringList expected;

@@ -11,8 +11,10 @@
 #include <gtest/gtest.h>
 
 #include "host/cp932.h"
+#include "renaming/undo.h"
 #include "tests/support/scripted_file_system.h"
 #include "tests/support/temp_folder.h"
+#include "window_model/texts.h"
 
 namespace {
 
@@ -158,6 +160,48 @@ INSTANTIATE_TEST_SUITE_P(
                       "残りの1件は処理していません\n変更したフォルダ: 1件\n"
                       "変更できなかったフォルダ: 0件"}),
     [](const testing::TestParamInfo<CompletionRow>& info) { return info.param.label; });
+
+struct UndoTextRow {
+    const char* label;
+    std::vector<renaming::UndoOutcome> outcomes;  // of the renames of /lib/0, /lib/1...
+    std::string expected;
+};
+
+class UndoText : public testing::TestWithParam<UndoTextRow> {};
+
+TEST_P(UndoText, SaysWhatWasGivenBackAndWhatNot) {
+    const UndoTextRow& row = GetParam();
+    std::vector<renaming::LoggedRename> renames(row.outcomes.size());
+    renaming::UndoReport report;
+    for (std::size_t i = 0; i < row.outcomes.size(); ++i) {
+        renames[i].target = fs::path("/lib/" + std::to_string(i));
+        renaming::UndoResult result;
+        result.outcome = row.outcomes[i];
+        result.rename = &renames[i];
+        if (result.outcome == renaming::UndoOutcome::Failed) {
+            result.renameResult = {host::RenameError::TargetExists, {}};
+        }
+        report.results.push_back(result);
+    }
+    EXPECT_EQ(window_model::UndoText(report), row.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reports, UndoText,
+    testing::Values(UndoTextRow{"RestoredAndNotRenamed",
+                                {renaming::UndoOutcome::Restored,
+                                 renaming::UndoOutcome::NotRenamed},
+                                "フォルダ名を元に戻しました\n\n元に戻したフォルダ: 1件\n"
+                                "元に戻せなかったフォルダ: 0件"},
+                    // Another folder under the new name is left alone, and the message says why.
+                    UndoTextRow{"AnotherFolderUnderTheNewName",
+                                {renaming::UndoOutcome::Restored, renaming::UndoOutcome::Refused,
+                                 renaming::UndoOutcome::Failed},
+                                "元に戻せなかったフォルダがあります\n\n元に戻したフォルダ: 1件\n"
+                                "元に戻せなかったフォルダ: 2件\n"
+                                "/lib/1: 名前を変更したフォルダとは別のフォルダです\n"
+                                "/lib/2: 同じ名前のフォルダが既にあります"}),
+    [](const testing::TestParamInfo<UndoTextRow>& info) { return info.param.label; });
 
 // Sorts texts as a plain sorted list would, ignoring ASCII letter case.
 std::vector<std::size_t> IgnoringCase(const std::vector<std::string>& texts) {
