@@ -2,9 +2,9 @@
 #  - Debian (cpack -G DEB): bms-folder-renamer_<version>_<arch>.deb with both programs, their
 #    manual pages, the desktop entry, the icon, the AppStream metadata, the copyright and the
 #    changelog; its Depends come from dpkg-shlibdeps.
-#  - Windows (cpack -G ZIP in a mingw-w64 build): bms-folder-renamer-cli_<version>_windows-x64.zip
-#    with the statically linked command line and a short README.txt.
-# The programs' own install rules live with them (cli/, window/); the rest is here.
+#  - Windows (cpack -G ZIP in a mingw-w64 build): bms-folder-renamer_<version>_windows-x64.zip
+#    with the statically linked window and command line and a short README.txt.
+# The programs' own install rules live with them (cli/, window/, win32_window/); the rest is here.
 include(GNUInstallDirs)
 
 set(BFR_PACKAGE_MAINTAINER
@@ -26,7 +26,7 @@ if(WIN32)
                    NEWLINE_STYLE CRLF)
     install(FILES ${bfr_generated}/README.txt DESTINATION .)
     set(CPACK_GENERATOR ZIP)
-    set(CPACK_PACKAGE_FILE_NAME "bms-folder-renamer-cli_${PROJECT_VERSION}_windows-x64")
+    set(CPACK_PACKAGE_FILE_NAME "bms-folder-renamer_${PROJECT_VERSION}_windows-x64")
 else()
     set(bfr_doc ${CMAKE_INSTALL_DATADIR}/doc/${CPACK_PACKAGE_NAME})
 

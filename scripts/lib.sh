@@ -46,6 +46,9 @@ debian_cmake_flags() {
 }
 # The Windows tests under Wine.
 WINE_PACKAGES=(wine wine64 locales googletest)
+# The Windows window under Wine on a virtual display: the display, the keys and the pictures, and
+# Wine's own Marlett font, which draws the caption buttons.
+WINDOW_CHECK_PACKAGES=(xvfb xauth xdotool imagemagick fonts-wine)
 
 # as_root COMMAND...: runs a command as root (directly, or through sudo).
 as_root() {
@@ -87,4 +90,33 @@ wine_prefix() {
             return 1
         }
     fi
+}
+
+# wine_window_prefix: readies the prefix that wine_prefix chose for windows on a display without a
+# window manager: the Japanese UI fonts mapped to the IPA fonts (none of them exists here, and
+# without them Japanese texts show as boxes), Marlett for the caption buttons, and Wine's X11
+# driver told not to wait for a window manager (without one, keys would go nowhere and every
+# hidden window would cost seconds).
+wine_window_prefix() {
+    local reg font fonts="$WINEPREFIX/drive_c/windows/Fonts"
+    reg=$(mktemp --suffix=.reg)
+    {
+        printf 'Windows Registry Editor Version 5.00\r\n\r\n'
+        printf '[HKEY_CURRENT_USER\\Software\\Wine\\Fonts\\Replacements]\r\n'
+        for font in "ＭＳ Ｐゴシック" "MS PGothic" "MS UI Gothic" "ＭＳ ＵＩ Ｇｏｔｈｉｃ" "MS Shell Dlg" \
+            "MS Shell Dlg 2" "Meiryo UI" "Yu Gothic UI"; do
+            printf '"%s"="IPAPGothic"\r\n' "$font"
+        done
+        for font in "ＭＳ ゴシック" "MS Gothic"; do
+            printf '"%s"="IPAGothic"\r\n' "$font"
+        done
+        printf '\r\n[HKEY_CURRENT_USER\\Software\\Wine\\X11 Driver]\r\n"Managed"="N"\r\n'
+        # 96 dpi, the size the window is designed at.
+        printf '\r\n[HKEY_CURRENT_USER\\Control Panel\\Desktop]\r\n"LogPixels"=dword:00000060\r\n'
+    } | iconv -f UTF-8 -t UTF-16 >"$reg"
+    wine regedit /S "$(winepath -w "$reg")" >/dev/null 2>&1
+    wineserver -w
+    rm -f "$reg"
+    mkdir -p "$fonts"
+    [ -f "$fonts/marlett.ttf" ] || cp /usr/share/wine/fonts/marlett.ttf "$fonts/" 2>/dev/null || true
 }

@@ -2,8 +2,8 @@
 # Builds the packages into build/packages/ (or the folder given):
 #  - bms-folder-renamer_<version>_<arch>.deb: both programs for Debian, built with Debian's
 #    hardening flags, checked with lintian;
-#  - bms-folder-renamer-cli_<version>_windows-x64.zip: the command line for Windows, cross-built
-#    with mingw-w64 and linked statically, so it needs no DLL beside it.
+#  - bms-folder-renamer_<version>_windows-x64.zip: the window and the command line for Windows,
+#    cross-built with mingw-w64 and linked statically, so they need no DLL beside them.
 # Set BFR_PACKAGE_ONLY=deb or =zip to build only one of them. BFR_DEB_BUILD and BFR_WINDOWS_BUILD
 # name existing build folders to package instead of making new ones (the test command passes its
 # own, made with the same flags).
@@ -56,22 +56,23 @@ if [ "$only" != deb ]; then
         build="$root/build/package-windows"
         (cd "$root" && cmake --preset package-windows -DBFR_WERROR=$werror >/dev/null)
     fi
-    # The program and its README side by side at the top of the zip.
+    # The programs and their README side by side at the top of the zip.
     cmake -S "$root" -B "$build" -DCMAKE_INSTALL_BINDIR=. >/dev/null
-    cmake --build "$build" --parallel "$jobs" --target bms-folder-renamer-cli
-    exe="$build/cli/bms-folder-renamer-cli.exe"
-    # Statically linked: only DLLs that every Windows has.
-    dlls=$(x86_64-w64-mingw32-objdump -p "$exe" | sed -n 's/^\s*DLL Name: //p' | sort -u)
-    foreign=$(grep -viE '^(kernel32|msvcrt|user32|advapi32|shell32|ws2_32|ucrtbase|api-ms-win-.*)\.dll$' \
-        <<<"$dlls" || true)
-    if [ -n "$foreign" ]; then
-        echo "error: $exe needs DLLs that Windows lacks: $foreign" >&2
-        exit 1
-    fi
-    echo "$(basename "$exe") needs only: $(echo $dlls)"
+    cmake --build "$build" --parallel "$jobs" --target bms-folder-renamer bms-folder-renamer-cli
+    for exe in "$build/win32_window/bms-folder-renamer.exe" "$build/cli/bms-folder-renamer-cli.exe"; do
+        # Statically linked: only DLLs that every Windows has.
+        dlls=$(x86_64-w64-mingw32-objdump -p "$exe" | sed -n 's/^\s*DLL Name: //p' | sort -u)
+        foreign=$(grep -viE '^(kernel32|msvcrt|user32|gdi32|comctl32|advapi32|shell32|ole32|ws2_32|ucrtbase|api-ms-win-.*)\.dll$' \
+            <<<"$dlls" || true)
+        if [ -n "$foreign" ]; then
+            echo "error: $exe needs DLLs that Windows lacks: $foreign" >&2
+            exit 1
+        fi
+        echo "$(basename "$exe") needs only: $(echo $dlls)"
+    done
     (cd "$build" && cpack -G ZIP -B "$out" >/dev/null)
     rm -rf "$out/_CPack_Packages"
-    zip="$out/bms-folder-renamer-cli_${version}_windows-x64.zip"
+    zip="$out/bms-folder-renamer_${version}_windows-x64.zip"
     [ -f "$zip" ] || {
         echo "error: cpack made no $zip" >&2
         exit 1

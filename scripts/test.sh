@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the whole program with its tests, the Qt-free layers again under
 # AddressSanitizer and UndefinedBehaviorSanitizer, the Windows cross build of the Qt-free layers
-# with their tests and the command line run under Wine, a short run of each fuzz target over its
+# with their tests, the command line and the window run under Wine, a short run of each fuzz target over its
 # seed corpus, and the Debian package and Windows zip with their contents checked. Warnings are
 # errors when CI=true.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 . "$root/scripts/lib.sh"
 need_packages "${BASE_PACKAGES[@]}" "${QT_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${FONT_PACKAGES[@]}" \
-    "${WINE_PACKAGES[@]}" "${PACKAGE_PACKAGES[@]}"
+    "${WINE_PACKAGES[@]}" "${WINDOW_CHECK_PACKAGES[@]}" "${PACKAGE_PACKAGES[@]}"
 
 jobs=$(nproc)
 werror=OFF
@@ -44,6 +44,29 @@ run_ctest() {
     passed=$((passed + p))
     failed=$((failed + f))
     return $rc
+}
+
+# run_window_check BUILD PREFIX: works the Windows window under Wine on a virtual display, each
+# of its rows added to the totals.
+run_window_check() {
+    local build=$1 log rc=0 p f
+    log="$build/wine-logs/window-check.log"
+    mkdir -p "$build/wine-logs"
+    WINEPREFIX=$2 "$root/scripts/wine_window_check.sh" "$build/win32_window/bms-folder-renamer.exe" \
+        "$build/win32_window/window_probe.exe" "$out/test/window/drag_source" \
+        "$build/cli/bms-folder-renamer-cli.exe" 2>&1 | tee "$log" || rc=$?
+    read -r p f < <(sed -n 's/^\([0-9]*\) passed, \([0-9]*\) failed$/\1 \2/p' "$log" | tail -n 1)
+    if [ -z "${p:-}" ]; then
+        echo "the window check ended without its totals (exit status $rc), see $log"
+        failed=$((failed + 1))
+        status=1
+        return
+    fi
+    passed=$((passed + p))
+    failed=$((failed + f))
+    if [ "$f" -gt 0 ] || [ "$rc" -ne 0 ]; then
+        status=1
+    fi
 }
 
 # run_wine_tests DIR PREFIX: runs each GoogleTest program of a Windows build under Wine in the
@@ -159,7 +182,7 @@ cmake --preset sanitize -DBFR_WERROR=$werror >/dev/null
 cmake --build --preset sanitize --parallel "$jobs"
 run_ctest sanitize || status=1
 
-step "Windows cross build of the Qt-free layers (mingw-w64), its tests under Wine"
+step "Windows cross build (mingw-w64): its tests, the command line and the window under Wine"
 # GoogleTest comes from Debian's sources (/usr/src/googletest), built with the same compiler.
 if cmake --preset mingw -DBFR_WERROR=$werror >/dev/null &&
     cmake --build --preset mingw --parallel "$jobs"; then
@@ -168,6 +191,7 @@ if cmake --preset mingw -DBFR_WERROR=$werror >/dev/null &&
     run_wine_tests "$out/mingw" "$out/wine-prefix"
     check "Windows command line under Wine on Japanese names" env WINEPREFIX="$out/wine-prefix" \
         "$root/scripts/wine_cli_check.sh" "$out/mingw/cli/bms-folder-renamer-cli.exe"
+    run_window_check "$out/mingw" "$out/wine-prefix"
 else
     echo "Windows cross build failed" >&2
     failed=$((failed + 1))
@@ -205,7 +229,7 @@ if BFR_DEB_BUILD="$out/test" BFR_WINDOWS_BUILD="$out/mingw" "$root/scripts/packa
     passed=$((passed + 1))
     version=$(sed -n 's/^project(bms_folder_renamer VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
     deb=$(find "$packages" -name "bms-folder-renamer_${version}_*.deb")
-    zip="$packages/bms-folder-renamer-cli_${version}_windows-x64.zip"
+    zip="$packages/bms-folder-renamer_${version}_windows-x64.zip"
     metainfo=usr/share/metainfo/io.github.bmsfolderrenamer.BmsFolderRenamer.metainfo.xml
     check "the package holds both programs, the desktop entry, the icon, the metadata and the manuals" \
         holds_all "$(dpkg -c "$deb" | awk '{ print $6 }')" \
@@ -224,10 +248,11 @@ if BFR_DEB_BUILD="$out/test" BFR_WINDOWS_BUILD="$out/mingw" "$root/scripts/packa
         env QT_QPA_PLATFORM=offscreen "$extracted/usr/bin/bms-folder-renamer" --version
     check "the AppStream metadata is valid" appstreamcli validate --no-net "$extracted/$metainfo"
     rm -rf "$extracted"
-    check "the zip holds the command line and its README" \
+    check "the zip holds the window, the command line and their README" \
         holds_all "$(unzip -Z1 "$zip")" \
-        "bms-folder-renamer-cli_${version}_windows-x64/bms-folder-renamer-cli.exe" \
-        "bms-folder-renamer-cli_${version}_windows-x64/README.txt"
+        "bms-folder-renamer_${version}_windows-x64/bms-folder-renamer.exe" \
+        "bms-folder-renamer_${version}_windows-x64/bms-folder-renamer-cli.exe" \
+        "bms-folder-renamer_${version}_windows-x64/README.txt"
     ls -l "$packages"
 else
     echo "packaging failed" >&2
