@@ -46,8 +46,9 @@ struct ListError {
 // message, with what the system said of the read that failed when in is a file of the host.
 std::string WithReason(const std::string& message, const std::istream& in) {
     const auto* file = dynamic_cast<const host::InputFile*>(in.rdbuf());
-    if (file == nullptr || file->error().empty())
+    if (file == nullptr || file->error().empty()) {
         return message;
+    }
     return message + ": " + file->error();
 }
 
@@ -75,21 +76,27 @@ void ReadChartLines(std::istream& in, Listed& listed) {
             throw ListError{"line " + std::to_string(number) +
                             " of standard input is longer than any path"};
         }
-        if (in.bad())
+        if (in.bad()) {
             throw ListError{WithReason("cannot read standard input", in)};
-        if (!got)
+        }
+        if (!got) {
             break;
-        if (!line.empty() && line.back() == '\r')
+        }
+        if (!line.empty() && line.back() == '\r') {
             line.pop_back();
-        if (line.empty())
+        }
+        if (line.empty()) {
             continue;
-        if (line.find('\0') != std::string::npos)
+        }
+        if (line.find('\0') != std::string::npos) {
             throw ListError{"line " + std::to_string(number) +
                             " of standard input holds a NUL byte"};
+        }
         auto path = host::PathFromInputLine(line);
-        if (!path)
+        if (!path) {
             throw ListError{"line " + std::to_string(number) +
                             " of standard input is neither UTF-8 nor in the console's code page"};
+        }
         // A line in the console's code page is given back in UTF-8, as every other field is.
         std::string given = host::PathBytes(*path);
         AddChart(listed, std::move(*path), std::move(given));
@@ -115,8 +122,9 @@ class LinePrinter final : public renaming::Reporter {
     renaming::RecordFailure EntryDone(std::size_t index, std::size_t count,
                                       const renaming::EntryReport& entry) override {
         renaming::RecordFailure failure = recorder_.EntryDone(index, entry);
-        if (streams_.progress)
+        if (streams_.progress) {
             progress_.Update(index, count);
+        }
         return failure;
     }
 
@@ -141,10 +149,11 @@ int RenameCharts(const Command& command, const Streams& streams, host::FileSyste
     Listed listed;
     try {
         for (const Argument& chart : command.charts) {
-            if (IsStandardInput(chart))
+            if (IsStandardInput(chart)) {
                 ReadChartLines(streams.in, listed);
-            else
+            } else {
                 AddChart(listed, fs::path(chart), ArgumentBytes(chart));
+            }
         }
     } catch (const UsageError& error) {
         return Usage(streams, error.message);
@@ -157,8 +166,9 @@ int RenameCharts(const Command& command, const Streams& streams, host::FileSyste
     }
 
     // The list is whole: from here a stop signal stops the walk between two entries.
-    if (streams.catchStopSignals)
+    if (streams.catchStopSignals) {
         host::CatchStopSignals();
+    }
     renaming::NameTemplate nameTemplate = renaming::MakeNameTemplate(
         command.nameTemplate ? *command.nameTemplate : naming::kDefaultTemplate);
     nameTemplate.encoding = command.encoding;
@@ -214,8 +224,9 @@ int Undo(const Argument& log, const Streams& streams, host::FileSystem& fileSyst
         return kExitNotRun;
     }
     // The log is read: from here a stop signal stops the undo between two renames.
-    if (streams.catchStopSignals)
+    if (streams.catchStopSignals) {
         host::CatchStopSignals();
+    }
     const renaming::UndoReport report = renaming::UndoRenames(
         undoLog, fileSystem,
         [&](const renaming::UndoResult& result) {

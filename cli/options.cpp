@@ -67,10 +67,12 @@ bool StartsWith(const Argument& argument, std::string_view prefix) {
 Argument OptionValue(const std::vector<Argument>& arguments, std::size_t& i, std::string_view name,
                      std::string_view prefix) {
     const Argument& argument = arguments[i];
-    if (argument != fs::path(name).native())
+    if (argument != fs::path(name).native()) {
         return argument.substr(prefix.size());
-    if (i + 1 == arguments.size())
+    }
+    if (i + 1 == arguments.size()) {
         throw UsageError{std::string(name) + " needs a value"};
+    }
     return arguments[++i];
 }
 
@@ -83,8 +85,9 @@ naming::ChartEncoding ParseEncoding(const std::string& name) {
         {"cp949", naming::ChartEncoding::Cp949},
     };
     for (const auto& [known, encoding] : kNames) {
-        if (name == known)
+        if (name == known) {
             return encoding;
+        }
     }
     throw UsageError{"--encoding takes auto, cp932, utf-8 or cp949, not " + name};
 }
@@ -98,8 +101,9 @@ Command ParseArguments(const std::vector<Argument>& arguments) {
         const Argument& argument = arguments[i];
         const bool option = !onlyCharts && argument.size() > 1 && argument[0] == '-';
         if (!option) {
-            if (argument.empty())
+            if (argument.empty()) {
                 throw UsageError{"an empty chart path was given"};
+            }
             command.charts.push_back(argument);
         } else if (Is(argument, "--")) {
             onlyCharts = true;
@@ -122,19 +126,22 @@ Command ParseArguments(const std::vector<Argument>& arguments) {
             command.encoding = ParseEncoding(
                 ArgumentBytes(OptionValue(arguments, i, "--encoding", "--encoding=")));
         } else if (Is(argument, "--undo") || StartsWith(argument, "--undo=")) {
-            if (command.undoLog)
+            if (command.undoLog) {
                 throw UsageError{"--undo was given twice"};
+            }
             command.undoLog = OptionValue(arguments, i, "--undo", "--undo=");
-            if (command.undoLog->empty())
+            if (command.undoLog->empty()) {
                 throw UsageError{"--undo needs a log"};
+            }
         } else {
             throw UsageError{"unknown option " + ArgumentBytes(argument)};
         }
     }
     if (command.undoLog) {
         if (!command.charts.empty() || command.apply || command.song || command.nameTemplate ||
-            command.encoding != naming::ChartEncoding::Auto)
+            command.encoding != naming::ChartEncoding::Auto) {
             throw UsageError{"--undo takes no chart, template, encoding, --song or --apply"};
+        }
         command.kind = Command::Kind::Undo;
     } else if (command.charts.empty()) {
         throw UsageError{"no chart was given"};

@@ -31,8 +31,9 @@ Native Text(const fs::path& path) {
 Native Key(const fs::path& path, const host::NameRules& rules) {
     Native key = Text(path);
     const std::size_t root = host::RootLength(key);
-    while (key.size() > root && key.back() == kSeparator)
+    while (key.size() > root && key.back() == kSeparator) {
         key.pop_back();
+    }
     host::FoldCase(key, rules);
     return key;
 }
@@ -45,8 +46,9 @@ Native PastInside(const Native& folder) {
 }  // namespace
 
 std::optional<fs::path> DryRunFileSystem::RealPath(const fs::path& path) const {
-    if (moved_.empty())
+    if (moved_.empty()) {
         return path;
+    }
     // The deepest recorded folder on the path decides: the key itself, then the key up to each
     // separator, right to left, roots aside.
     const Native key = Key(path, keyRules_);
@@ -54,13 +56,15 @@ std::optional<fs::path> DryRunFileSystem::RealPath(const fs::path& path) const {
     for (std::size_t length = key.size(); length > root;) {
         auto found = moved_.find(key.substr(0, length));
         if (found != moved_.end()) {
-            if (!found->second)
+            if (!found->second) {
                 return std::nullopt;
+            }
             return fs::path(found->second->native() + Text(path).substr(length));
         }
         const std::size_t separator = key.rfind(kSeparator, length - 1);
-        if (separator == Native::npos)
+        if (separator == Native::npos) {
             break;
+        }
         length = separator;
     }
     return path;
@@ -68,16 +72,18 @@ std::optional<fs::path> DryRunFileSystem::RealPath(const fs::path& path) const {
 
 host::FileTest DryRunFileSystem::TestFile(const fs::path& path) {
     auto real = RealPath(path);
-    if (!real)
+    if (!real) {
         return {host::FileKind::Missing, {}};
+    }
     return real_.TestFile(*real);
 }
 
 std::unique_ptr<naming::ByteSource> DryRunFileSystem::OpenChart(const fs::path& path) {
     auto real = RealPath(path);
-    if (!real)
+    if (!real) {
         throw naming::ReadFailure(
             std::make_error_code(std::errc::no_such_file_or_directory).message());
+    }
     return real_.OpenChart(*real);
 }
 
@@ -119,20 +125,24 @@ std::optional<host::FolderIdentity> DryRunFileSystem::Identify(const fs::path& f
 
 host::RenameResult DryRunFileSystem::RenameFolder(const fs::path& from, const fs::path& to) {
     auto realFrom = RealPath(from);
-    if (!realFrom || !real_.Exists(*realFrom))
+    if (!realFrom || !real_.Exists(*realFrom)) {
         return {host::RenameError::SourceMissing, {}};
+    }
     // Every key is folded by the rules of the first pretended rename: keys folded in different
     // ways would never meet. No record exists before it, so none was folded otherwise.
-    if (moved_.empty())
+    if (moved_.empty()) {
         keyRules_ = real_.Rules(*realFrom);
+    }
     const Native fromKey = Key(from, keyRules_);
     const Native toKey = Key(to, keyRules_);
     // Where names ignore case, a folder renamed to its own name in other letter case is still
     // found under both.
-    if (keyRules_.ignoresCase && fromKey == toKey)
+    if (keyRules_.ignoresCase && fromKey == toKey) {
         return {};
-    if (Exists(to))
+    }
+    if (Exists(to)) {
         return {host::RenameError::TargetExists, {}};
+    }
 
     // Records at and under the new name describe what used to be there, which is gone now.
     moved_.erase(toKey);
@@ -141,11 +151,13 @@ host::RenameResult DryRunFileSystem::RenameFolder(const fs::path& from, const fs
     const auto first = moved_.lower_bound(fromKey + kSeparator);
     const auto last = moved_.lower_bound(PastInside(fromKey));
     std::vector<std::pair<Native, std::optional<fs::path>>> inside;
-    for (auto it = first; it != last; ++it)
+    for (auto it = first; it != last; ++it) {
         inside.emplace_back(toKey + it->first.substr(fromKey.size()), std::move(it->second));
+    }
     moved_.erase(first, last);
-    for (auto& record : inside)
+    for (auto& record : inside) {
         moved_.insert_or_assign(std::move(record.first), std::move(record.second));
+    }
     moved_.insert_or_assign(toKey, std::move(*realFrom));
     moved_.insert_or_assign(fromKey, std::nullopt);
     return {};

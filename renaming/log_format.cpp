@@ -65,12 +65,14 @@ void AppendFields(std::string& out, std::initializer_list<std::string_view> fiel
 
 // The number a field's decimal digits stand for: no sign, no leading zero, nothing past 2^64 - 1.
 std::optional<std::uint64_t> ParseNumber(std::string_view digits) {
-    if (digits.empty() || (digits.size() > 1 && digits[0] == '0'))
+    if (digits.empty() || (digits.size() > 1 && digits[0] == '0')) {
         return std::nullopt;
+    }
     std::uint64_t value = 0;
     const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-    if (error != std::errc() || end != digits.data() + digits.size())
+    if (error != std::errc() || end != digits.data() + digits.size()) {
         return std::nullopt;
+    }
     return value;
 }
 
@@ -101,14 +103,16 @@ std::optional<std::string> UnescapeField(std::string_view field) {
     out.reserve(field.size());
     for (std::size_t i = 0; i < field.size(); ++i) {
         const char c = field[i];
-        if (IsControl(static_cast<unsigned char>(c)))
+        if (IsControl(static_cast<unsigned char>(c))) {
             return std::nullopt;
+        }
         if (c != '\\') {
             out += c;
             continue;
         }
-        if (++i == field.size())
+        if (++i == field.size()) {
             return std::nullopt;
+        }
         switch (field[i]) {
             case '\\':
                 out += '\\';
@@ -123,12 +127,14 @@ std::optional<std::string> UnescapeField(std::string_view field) {
                 out += '\r';
                 break;
             case 'x': {
-                if (i + 2 >= field.size())
+                if (i + 2 >= field.size()) {
                     return std::nullopt;
+                }
                 const int high = naming::HexValue(field[i + 1]);
                 const int low = naming::HexValue(field[i + 2]);
-                if (high < 0 || low < 0)
+                if (high < 0 || low < 0) {
                     return std::nullopt;
+                }
                 out += static_cast<char>(high * 16 + low);
                 i += 2;
                 break;
@@ -152,26 +158,31 @@ std::string FormatLine(const LogLine& line) {
 }
 
 std::optional<LogLine> ParseLine(std::string_view line) {
-    if (!line.empty() && line.back() == '\r')
+    if (!line.empty() && line.back() == '\r') {
         line.remove_suffix(1);
+    }
     // Five fields in a log written before identities were recorded, six since.
     std::array<std::string, 6> fields;
     std::size_t count = 0;
     for (std::size_t start = 0;;) {
-        if (count == fields.size())
+        if (count == fields.size()) {
             return std::nullopt;
+        }
         const std::size_t tab = line.find('\t', start);
         const std::size_t end = tab == std::string_view::npos ? line.size() : tab;
         auto field = UnescapeField(line.substr(start, end - start));
-        if (!field)
+        if (!field) {
             return std::nullopt;
+        }
         fields[count++] = std::move(*field);
-        if (tab == std::string_view::npos)
+        if (tab == std::string_view::npos) {
             break;
+        }
         start = tab + 1;
     }
-    if (count < 5)
+    if (count < 5) {
         return std::nullopt;
+    }
     return LogLine{std::move(fields[0]), std::move(fields[1]), std::move(fields[2]),
                    std::move(fields[3]), std::move(fields[4]), std::move(fields[5])};
 }
@@ -286,12 +297,14 @@ std::string IdentityText(const host::FolderIdentity& identity) {
 
 std::optional<host::FolderIdentity> ParseIdentity(std::string_view text) {
     const std::size_t colon = text.find(':');
-    if (colon == std::string_view::npos)
+    if (colon == std::string_view::npos) {
         return std::nullopt;
+    }
     const auto volume = ParseNumber(text.substr(0, colon));
     const auto file = ParseNumber(text.substr(colon + 1));
-    if (!volume || !file)
+    if (!volume || !file) {
         return std::nullopt;
+    }
     return host::FolderIdentity{*volume, *file};
 }
 

@@ -72,8 +72,9 @@ inline void SplitSummary(Result& result) {
 // Arguments given as UTF-8 text, in the system's own form.
 inline std::vector<cli::Argument> Arguments(const std::vector<std::string>& texts) {
     std::vector<cli::Argument> arguments;
-    for (const std::string& text : texts)
+    for (const std::string& text : texts) {
         arguments.push_back(Utf8Path(text).native());
+    }
     return arguments;
 }
 
@@ -121,16 +122,18 @@ inline std::string ReadAll(const fs::path& file) {
 #ifdef _WIN32
 // A text quoted for cmd.exe and the program's argument parser; no test text holds a quote.
 inline std::wstring Quoted(const fs::path& text) {
-    if (text.native().find(L'"') != std::wstring::npos)
+    if (text.native().find(L'"') != std::wstring::npos) {
         throw std::invalid_argument("a quote in a program argument");
+    }
     return L"\"" + text.native() + L"\"";
 }
 #else
 // A text quoted for the shell.
 inline std::string Quoted(std::string_view text) {
     std::string quoted = "'";
-    for (char c : text)
+    for (char c : text) {
         quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    }
     return quoted + "'";
 }
 #endif
@@ -145,16 +148,18 @@ inline Result RunProgram(const std::vector<std::string>& arguments, const std::s
     std::ofstream(scratch / "in", std::ios::binary) << input;
 #ifdef _WIN32
     std::wstring command = L"cd /d " + Quoted(folder) + L" && " + Quoted(Utf8Path(BFR_CLI_PROGRAM));
-    for (const std::string& argument : arguments)
+    for (const std::string& argument : arguments) {
         command += L" " + Quoted(Utf8Path(argument));
+    }
     command += L" <" + Quoted(inFrom.empty() ? scratch / "in" : inFrom) + L" >" +
                Quoted(outTo.empty() ? scratch / "out" : outTo) + L" 2>" + Quoted(scratch / "err");
     Result result;
     result.status = _wsystem(command.c_str());
 #else
     std::string command = "cd " + Quoted(folder.string()) + " && " + Quoted(BFR_CLI_PROGRAM);
-    for (const std::string& argument : arguments)
+    for (const std::string& argument : arguments) {
         command += " " + Quoted(argument);
+    }
     command += " <" + Quoted((inFrom.empty() ? scratch / "in" : inFrom).string()) + " >" +
                Quoted((outTo.empty() ? scratch / "out" : outTo).string()) + " 2>" +
                Quoted((scratch / "err").string());
@@ -181,8 +186,9 @@ inline std::string Marked(const std::string& lines) {
         std::size_t tab = std::string::npos;
         for (std::size_t from = 0, tabs = 0; tabs < 5; ++tabs, from = tab + 1) {
             tab = line.find('\t', from);
-            if (tab == std::string::npos)
+            if (tab == std::string::npos) {
                 break;
+            }
         }
         if (tab != std::string::npos) {
             const bool ended = !line.empty() && line.back() == '\n';
@@ -197,8 +203,9 @@ inline std::string Marked(const std::string& lines) {
 // Every occurrence of "@" replaced by the root's path.
 inline std::string At(std::string_view text, const fs::path& root) {
     std::string out;
-    for (char c : text)
+    for (char c : text) {
         out += c == '@' ? GenericUtf8(root) : std::string(1, c);
+    }
     return out;
 }
 

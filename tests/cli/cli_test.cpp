@@ -51,8 +51,9 @@ std::vector<std::string> Lines(const std::string& text) {
     std::size_t start = 0;
     while (start < text.size()) {
         std::size_t end = text.find('\n', start);
-        if (end == std::string::npos)
+        if (end == std::string::npos) {
             end = text.size();
+        }
         lines.push_back(text.substr(start, end - start));
         start = end + 1;
     }
@@ -76,8 +77,9 @@ class InTree {
 // nohup, in a script's background job) would otherwise pass that on, and the program keeps a
 // signal it was started to ignore ignored.
 void DefaultStopSignals() {
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP})
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
         std::signal(signal, SIG_DFL);
+    }
 }
 #endif
 
@@ -111,12 +113,14 @@ class ArgumentTest : public testing::TestWithParam<ArgumentRow> {
 TEST_P(ArgumentTest, GivesStatusAndOutput) {
     const ArgumentRow& row = GetParam();
 #ifdef _WIN32
-    if (std::string_view(row.name) == "SymbolicLinkIsNotResolved")
+    if (std::string_view(row.name) == "SymbolicLinkIsNotResolved") {
         GTEST_SKIP() << "mingw's libstdc++ makes no symbolic links";
+    }
 #endif
     std::vector<std::string> arguments;
-    for (const std::string& argument : row.arguments)
+    for (const std::string& argument : row.arguments) {
         arguments.push_back(At(argument, tree.path()));
+    }
     Result result;
     {
         InTree inTree(tree.path());
@@ -124,10 +128,11 @@ TEST_P(ArgumentTest, GivesStatusAndOutput) {
     }
     EXPECT_EQ(result.status, row.status);
     const std::string out = At(row.out, tree.path());
-    if (row.outPrefix)
+    if (row.outPrefix) {
         EXPECT_EQ(Marked(result.out).substr(0, out.size()), out);
-    else
+    } else {
         EXPECT_EQ(Marked(result.out), out);
+    }
     if (row.err.empty()) {
         EXPECT_EQ(result.err, "");
     } else {
@@ -276,11 +281,13 @@ class OutcomeTest : public testing::TestWithParam<OutcomeRow> {
 
 TEST_P(OutcomeTest, DryRunAgreesWithApplyAndUndoRestores) {
     const OutcomeRow& row = GetParam();
-    if (!row.setUp(tree))
+    if (!row.setUp(tree)) {
         GTEST_SKIP() << "this machine cannot build the tree";
+    }
     std::vector<std::string> arguments;
-    for (const std::string& argument : row.arguments)
+    for (const std::string& argument : row.arguments) {
         arguments.push_back(At(argument, tree.path()));
+    }
     const std::string expected = At(row.out, tree.path());
     const std::string before = Listing(tree.path());
 
@@ -290,8 +297,9 @@ TEST_P(OutcomeTest, DryRunAgreesWithApplyAndUndoRestores) {
     EXPECT_EQ(dry.err, "");
     // The counts that end the run agree with the lines.
     std::map<std::string, int> counts;
-    for (const std::string& line : Lines(expected))
+    for (const std::string& line : Lines(expected)) {
         ++counts[line.substr(0, line.find('\t'))];
+    }
     const std::string summary =
         std::to_string(counts["renamed"]) + ", unchanged " + std::to_string(counts["unchanged"]) +
         ", skipped " + std::to_string(counts["skipped"]) + ", failed " +
@@ -316,8 +324,9 @@ TEST_P(OutcomeTest, DryRunAgreesWithApplyAndUndoRestores) {
 // chart paths well past the 260 characters to which Windows holds paths unless told otherwise.
 const std::string kDeep = [] {
     std::string deep;
-    for (char c = 'p'; c < 'u'; ++c)
+    for (char c = 'p'; c < 'u'; ++c) {
         deep += "/" + std::string(59, c) + "\u66F2";
+    }
     return deep.substr(1);
 }();
 
@@ -533,35 +542,41 @@ class GeneratedTree {
                 const fs::path chart =
                     tree_.Write(folder + "/c" + std::to_string(c) + ".bms", body);
                 // Unreadable where permissions hold (not for root, who reads it anyway).
-                if (Pick(15) == 0)
+                if (Pick(15) == 0) {
                     fs::permissions(chart, fs::perms::none);
+                }
                 Add(chart);
             }
-            if (Pick(4) == 0)
+            if (Pick(4) == 0) {
                 Add(tree_.Write(folder + "/notes.txt", "not a chart\r\n"));
-            if (Pick(3) == 0)
+            }
+            if (Pick(3) == 0) {
                 NameAfterItsChart(folder);
+            }
         }
         std::shuffle(list_.begin(), list_.end(), random_);
         // Entries that change between the runs' steps or are no charts at all.
         Insert(tree_.path() / "lib/missing.bms");
         Insert(tree_.path() / "lib/f0");
 #ifndef _WIN32
-        if (mkfifo((tree_.path() / "lib/pipe.bms").c_str(), 0644) == 0)
+        if (mkfifo((tree_.path() / "lib/pipe.bms").c_str(), 0644) == 0) {
             Insert(tree_.path() / "lib/pipe.bms");
+        }
         fs::create_symlink("nowhere.bms", tree_.path() / "lib/dangling.bms");
         Insert(tree_.path() / "lib/dangling.bms");
 #endif
         Insert(list_[Pick(static_cast<int>(list_.size()))]);
-        for (int n = 0; n < 3; ++n)
+        for (int n = 0; n < 3; ++n) {
             Insert(NewPathOf(list_[Pick(static_cast<int>(list_.size()))]));
+        }
     }
 
     // The list as standard input: one absolute path a line.
     std::string Input() const {
         std::string input;
-        for (const fs::path& path : list_)
+        for (const fs::path& path : list_) {
             input += path.string() + "\n";
+        }
         return input;
     }
 
@@ -580,8 +595,9 @@ class GeneratedTree {
     fs::path NewPathOf(const fs::path& chart) const {
         const naming::FolderName name = naming::MakeFolderName(chart, template_);
         const host::GuardedName guarded = host::GuardFolderName(name.name);
-        if (name.readFailed || !guarded.native)
+        if (name.readFailed || !guarded.native) {
             return chart;
+        }
         return chart.parent_path().parent_path() / *guarded.native / chart.filename();
     }
 
@@ -590,14 +606,17 @@ class GeneratedTree {
         const fs::path chart = tree_.path() / folder / "c0.bms";
         const fs::path moved = NewPathOf(chart);
         std::error_code error;
-        if (moved == chart || fs::exists(moved.parent_path(), error) || error)
+        if (moved == chart || fs::exists(moved.parent_path(), error) || error) {
             return;
+        }
         fs::rename(chart.parent_path(), moved.parent_path(), error);
-        if (error)
+        if (error) {
             return;
+        }
         for (fs::path& path : list_) {
-            if (path.parent_path() == chart.parent_path())
+            if (path.parent_path() == chart.parent_path()) {
                 path = moved.parent_path() / path.filename();
+            }
         }
     }
 
@@ -782,8 +801,9 @@ TEST_P(BadLogTest, IsRefusedBeforeAnyRename) {
     tree.MakeFolder("lib/Song");
     const std::string before = Listing(tree.path());
     const fs::path log = logs.path() / "log";
-    if (!GetParam().log.empty())
+    if (!GetParam().log.empty()) {
         std::ofstream(log, std::ios::binary) << At(GetParam().log, tree.path());
+    }
 
     const Result undone = RunInProcess({"--undo", log.string()});
     EXPECT_EQ(undone.status, 2);
@@ -898,8 +918,9 @@ class BrokenFileSystem final : public host::FileSystem {
     }
     bool Exists(const fs::path& path) override { return host::SystemFileSystem().Exists(path); }
     std::unique_ptr<naming::ByteSource> OpenChart(const fs::path& path) override {
-        if (path == breaksAt_)
+        if (path == breaksAt_) {
             throw std::runtime_error("the disk is gone");
+        }
         return host::SystemFileSystem().OpenChart(path);
     }
     std::optional<host::FolderIdentity> Identify(const fs::path& folder) override {
@@ -907,8 +928,9 @@ class BrokenFileSystem final : public host::FileSystem {
     }
     host::RenameResult RenameFolder(const fs::path& from, const fs::path& to) override {
         const host::RenameResult result = host::SystemFileSystem().RenameFolder(from, to);
-        if (++renames == afterRename && afterRenameDo)
+        if (++renames == afterRename && afterRenameDo) {
             afterRenameDo();
+        }
         return result;
     }
 
@@ -958,9 +980,10 @@ TEST(StopTest, SignalStopsBetweenEntriesWithTheEntryUnderWayRecorded) {
         SCOPED_TRACE("signal " + std::to_string(signal));
         TempTree tree;
         TempTree logs;
-        for (const char* folder : {"a", "b", "c"})
+        for (const char* folder : {"a", "b", "c"}) {
             tree.Write("lib/" + std::string(folder) + "/x.bms",
                        Chart(std::string("Song-") + folder));
+        }
         const std::string before = Listing(tree.path());
         const std::string root = tree.path().string();
         BrokenFileSystem fileSystem;
@@ -999,8 +1022,9 @@ TEST(StopTest, SignalStopsAnUndoBetweenRenames) {
 #else
     TempTree tree;
     TempTree logs;
-    for (const char* folder : {"a", "b", "c"})
+    for (const char* folder : {"a", "b", "c"}) {
         tree.Write("lib/" + std::string(folder) + "/x.bms", Chart(std::string("Song-") + folder));
+    }
     const std::string before = Listing(tree.path());
     const std::string root = tree.path().string();
     const Result applied = RunInProcess({"--apply", "-t", "3", root + "/lib/a/x.bms",
@@ -1045,8 +1069,9 @@ class FullDisk final : public std::streambuf {
 
   protected:
     int_type overflow(int_type c) override {
-        if (room_ == 0 || traits_type::eq_int_type(c, traits_type::eof()))
+        if (room_ == 0 || traits_type::eq_int_type(c, traits_type::eof())) {
             return traits_type::eof();
+        }
         --room_;
         written += traits_type::to_char_type(c);
         return c;
@@ -1119,19 +1144,22 @@ class FaultTest : public testing::TestWithParam<FaultRow> {};
 TEST_P(FaultTest, RenamesNothingAndSaysWhy) {
     const FaultRow& row = GetParam();
 #ifdef _WIN32
-    if (row.notOnWindows != nullptr)
+    if (row.notOnWindows != nullptr) {
         GTEST_SKIP() << row.notOnWindows;
+    }
 #else
-    if (!fs::exists("/dev/full"))
+    if (!fs::exists("/dev/full")) {
         GTEST_SKIP() << "no /dev/full on this system";
+    }
 #endif
     TempTree tree;
     TempTree scratch;
     tree.Write("lib/a/x.bms", Chart("Song"));
     const std::string before = Listing(tree.path());
     std::vector<std::string> arguments;
-    for (const std::string& argument : row.arguments)
+    for (const std::string& argument : row.arguments) {
         arguments.push_back(At(argument, tree.path()));
+    }
     const Result result = RunProgram(arguments, "lib/a/x.bms\n", tree.path(), scratch.path() / "io",
                                      At(row.inFrom, tree.path()), At(row.outTo, tree.path()));
     EXPECT_EQ(result.status, row.status);
@@ -1189,12 +1217,14 @@ TEST(ProgramTest, InterruptedRunLeavesNoRenameUnrecorded) {
     ASSERT_GE(child, 0);
     if (child == 0) {
         DefaultStopSignals();
-        if (chdir(tree.path().c_str()) != 0)
+        if (chdir(tree.path().c_str()) != 0) {
             _exit(126);
+        }
         if (std::freopen((scratch.path() / "list").c_str(), "rb", stdin) == nullptr ||
             std::freopen(log.c_str(), "wb", stdout) == nullptr ||
-            std::freopen((scratch.path() / "err").c_str(), "wb", stderr) == nullptr)
+            std::freopen((scratch.path() / "err").c_str(), "wb", stderr) == nullptr) {
             _exit(126);
+        }
         execl(BFR_CLI_PROGRAM, BFR_CLI_PROGRAM, "--apply", "-t", "3", "-",
               static_cast<char*>(nullptr));
         _exit(127);
@@ -1205,8 +1235,9 @@ TEST(ProgramTest, InterruptedRunLeavesNoRenameUnrecorded) {
         const std::uintmax_t size = fs::file_size(log, noLogYet);
         return noLogYet ? 0 : size;
     };
-    for (int wait = 0; wait < 5000 && logged() < 2000; ++wait)
+    for (int wait = 0; wait < 5000 && logged() < 2000; ++wait) {
         usleep(1000);
+    }
     kill(child, SIGINT);
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
@@ -1219,8 +1250,9 @@ TEST(ProgramTest, InterruptedRunLeavesNoRenameUnrecorded) {
         EXPECT_EQ(WEXITSTATUS(status), 0) << err;  // done before the signal came
     }
     std::size_t renamedFolders = 0;
-    for (const auto& entry : fs::directory_iterator(tree.path() / "lib"))
+    for (const auto& entry : fs::directory_iterator(tree.path() / "lib")) {
         renamedFolders += entry.path().filename().string().rfind("Song ", 0) == 0 ? 1 : 0;
+    }
     const std::vector<std::string> lines = Lines(cli_test::ReadAll(log));
     const auto recorded = std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
         return line.rfind("renamed\t", 0) == 0;
@@ -1246,24 +1278,28 @@ Result RunWithBrokenOutput(const std::vector<std::string>& arguments, const std:
     std::ofstream(scratch / "list", std::ios::binary) << list;
     int pipeEnds[2] = {-1, -1};
     if (output == BrokenOutput::ReaderLeft) {
-        if (pipe(pipeEnds) != 0)
+        if (pipe(pipeEnds) != 0) {
             throw std::runtime_error("no pipe");
+        }
         close(pipeEnds[0]);  // the reader is gone before the first line
     }
     std::vector<std::string> texts{BFR_CLI_PROGRAM};
     texts.insert(texts.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
-    for (std::string& text : texts)
+    for (std::string& text : texts) {
         argv.push_back(text.data());
+    }
     argv.push_back(nullptr);
     const pid_t child = fork();
-    if (child < 0)
+    if (child < 0) {
         throw std::runtime_error("no fork");
+    }
     if (child == 0) {
         if (chdir(folder.c_str()) != 0 ||
             std::freopen((scratch / "list").c_str(), "rb", stdin) == nullptr ||
-            std::freopen((scratch / "err").c_str(), "wb", stderr) == nullptr)
+            std::freopen((scratch / "err").c_str(), "wb", stderr) == nullptr) {
             _exit(126);
+        }
         if (output == BrokenOutput::Closed) {
             close(STDOUT_FILENO);
         } else if (dup2(pipeEnds[1], STDOUT_FILENO) < 0) {
@@ -1274,8 +1310,9 @@ Result RunWithBrokenOutput(const std::vector<std::string>& arguments, const std:
         execv(BFR_CLI_PROGRAM, argv.data());
         _exit(127);
     }
-    if (pipeEnds[1] >= 0)
+    if (pipeEnds[1] >= 0) {
         close(pipeEnds[1]);
+    }
     int status = 0;
     waitpid(child, &status, 0);
     Result result;
@@ -1336,8 +1373,9 @@ TEST(ProgramTest, SignalWhileTheListIsReadEndsTheProgram) {
             DefaultStopSignals();
             close(list[1]);
             if (chdir(tree.path().c_str()) != 0 || dup2(list[0], STDIN_FILENO) < 0 ||
-                std::freopen("/dev/null", "wb", stdout) == nullptr)
+                std::freopen("/dev/null", "wb", stdout) == nullptr) {
                 _exit(126);
+            }
             execl(BFR_CLI_PROGRAM, BFR_CLI_PROGRAM, "--apply", "-t", "3", "-",
                   static_cast<char*>(nullptr));
             _exit(127);
@@ -1352,8 +1390,9 @@ TEST(ProgramTest, SignalWhileTheListIsReadEndsTheProgram) {
         pid_t ended = 0;
         for (int wait = 0; wait < 500 && ended == 0; ++wait) {
             ended = waitpid(child, &status, WNOHANG);
-            if (ended == 0)
+            if (ended == 0) {
                 usleep(10 * 1000);
+            }
         }
         if (ended == 0) {
             kill(child, SIGKILL);
@@ -1413,10 +1452,11 @@ TEST_P(EncodingTest, ChoosesTheChartsEncoding) {
     const Result result = RunInProcess(arguments);
     EXPECT_EQ(result.status, row.status);
     EXPECT_EQ(Marked(result.out), At(row.out, tree.path()));
-    if (row.err.empty())
+    if (row.err.empty()) {
         EXPECT_EQ(result.err, "");
-    else
+    } else {
         EXPECT_NE(result.err.find(row.err), std::string::npos) << result.err;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -1456,8 +1496,9 @@ TEST(ProgressTest, LongBatchShowsAThrottledLineAndErasesIt) {
 TEST(ProgressTest, ShortBatchShowsNothing) {
     std::ostringstream terminal;
     cli::ProgressLine progress(terminal);
-    for (std::size_t done = 0; done < cli::ProgressLine::kMinimumCount; ++done)
+    for (std::size_t done = 0; done < cli::ProgressLine::kMinimumCount; ++done) {
         progress.Update(done, cli::ProgressLine::kMinimumCount);
+    }
     progress.Erase();
     EXPECT_EQ(terminal.str(), "");
 }

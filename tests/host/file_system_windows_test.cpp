@@ -70,8 +70,9 @@ INSTANTIATE_TEST_SUITE_P(
 // The names in a folder and below it, as UTF-8 with "/" between folders, spelled as stored.
 std::set<std::string> Names(const fs::path& folder) {
     std::set<std::string> names;
-    for (const auto& entry : fs::recursive_directory_iterator(folder))
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
         names.insert(GenericUtf8(entry.path().lexically_relative(folder)));
+    }
     return names;
 }
 
@@ -96,8 +97,9 @@ class RenameFolder : public testing::TestWithParam<RenameRow> {
 
 TEST_P(RenameFolder, NeverReplacesAnything) {
     const RenameRow& row = GetParam();
-    if (std::string_view(row.label) == "OtherLetterCase" && UnderWine())
+    if (std::string_view(row.label) == "OtherLetterCase" && UnderWine()) {
         GTEST_SKIP() << "Wine keeps the old letter case";
+    }
     row.prepare(folder_);
     const std::set<std::string> before = Names(folder_.path());
 

@@ -102,8 +102,9 @@ class Walk : public testing::TestWithParam<WalkRow> {
 TEST_P(Walk, RenamesEachChartFolderOnce) {
     const WalkRow& row = GetParam();
     row.make(root_);
-    if (IsSkipped())
+    if (IsSkipped()) {
         return;
+    }
     std::vector<ChartEntry> list;
     for (const std::string& chart : row.list) {
         list.push_back({root_ / chart});

@@ -20,8 +20,9 @@ std::string Hex(std::string_view bytes) {
     std::string hex;
     for (char c : bytes) {
         const auto byte = static_cast<unsigned char>(c);
-        if (!hex.empty())
+        if (!hex.empty()) {
             hex += ' ';
+        }
         hex += kDigits[byte >> 4];
         hex += kDigits[byte & 0x0F];
     }

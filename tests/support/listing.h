@@ -35,7 +35,8 @@ inline std::string Listing(const std::filesystem::path& tree) {
     }
     std::sort(lines.begin(), lines.end());
     std::string listing;
-    for (const std::string& line : lines)
+    for (const std::string& line : lines) {
         listing += line + "\n";
+    }
     return listing;
 }
