@@ -40,8 +40,13 @@ NameRefusal CheckWholeName(std::string_view name) {
     return NameRefusal::None;
 }
 
-std::string_view AsStored(std::string_view name, const NameRules& rules) {
-    return rules.trimsTrailingDotsAndBlanks ? WithoutTrailingDotsAndBlanks(name) : name;
+// The name as every system keeps it: without leading blanks, and without the trailing blanks
+// and dots that Windows drops. Cut on every system, not only where the rules drop them, so that a
+// library copied from one system to another keeps its names and a second run on either finds
+// them unchanged. Blanks and dots are single bytes that no multi-byte character holds.
+std::string_view AsStored(std::string_view name, const NameRules& /*rules*/) {
+    name = WithoutTrailingDotsAndBlanks(name);
+    return name.substr(std::min(name.size(), name.find_first_not_of(' ')));
 }
 
 // True when the native name holds c. A narrow native name is UTF-8 (or the bytes of a POSIX

@@ -459,9 +459,9 @@ INSTANTIATE_TEST_SUITE_P(
         OutcomeRow{"DotDotName",
                    [](TempTree& t) { return !t.Write("lib/a/x.bms", Chart("..")).empty(); },
                    {"-t", "3", "@/lib/a/x.bms"},
-                   // Windows drops trailing dots: ".." is stored as an empty name there.
-                   BFR_POSIX_ONLY("refused\t@/lib/a/x.bms\t@/lib/a\t\tname is empty\n",
-                                  "refused\t@/lib/a/x.bms\t@/lib/a\t\tname is . or ..\n"),
+                   // Trailing dots are cut on every system, as Windows stores names: nothing of
+                   // ".." is left.
+                   "refused\t@/lib/a/x.bms\t@/lib/a\t\tname is empty\n",
                    1},
         // Every BMS player reads charts whose lines end in LF alone.
         OutcomeRow{

@@ -38,21 +38,20 @@ INSTANTIATE_TEST_SUITE_P(
                  NameRefusal::None, "Foo [Bar] Baz - ★★★☆☆☆"},
         // Windows stores a name without its trailing blanks and dots: the guard gives the name
         // so, and judges what is left.
-        GuardRow{"EmptyFieldsName", " []  - ", NameRefusal::None,
-                 BFR_POSIX_ONLY(" []  -", " []  - ")},
+        // Leading blanks, trailing blanks and dots are cut on every system, as Windows stores
+        // names, so a library keeps its names when it is copied between systems.
+        GuardRow{"EmptyFieldsName", " []  - ", NameRefusal::None, "[]  -"},
         GuardRow{"SecondByteIsBackslash", "\x83\x5C", NameRefusal::None, "ソ"},
-        // Windows drops trailing dots: "..." is no name at all there.
-        GuardRow{"ThreeDots", "...", BFR_POSIX_ONLY(NameRefusal::Empty, NameRefusal::None),
-                 BFR_POSIX_ONLY("", "...")},
+        // Trailing dots are cut: "..." is no name at all.
+        GuardRow{"ThreeDots", "...", NameRefusal::Empty, ""},
         // A backslash is an ordinary character of a POSIX name and a separator on Windows; so is
         // a colon, which names a drive or a stream there.
         GuardRow{"Backslash", "a\\b", BFR_POSIX_ONLY(NameRefusal::PathSeparator, NameRefusal::None),
                  BFR_POSIX_ONLY("", "a\\b")},
         GuardRow{"Colon", "a:b", BFR_POSIX_ONLY(NameRefusal::PathSeparator, NameRefusal::None),
                  BFR_POSIX_ONLY("", "a:b")},
-        GuardRow{"Empty", "", NameRefusal::Empty, ""},
-        GuardRow{"Dot", ".", BFR_POSIX_ONLY(NameRefusal::Empty, NameRefusal::DotName), ""},
-        GuardRow{"DotDot", "..", BFR_POSIX_ONLY(NameRefusal::Empty, NameRefusal::DotName), ""},
+        GuardRow{"Empty", "", NameRefusal::Empty, ""}, GuardRow{"Dot", ".", NameRefusal::Empty, ""},
+        GuardRow{"DotDot", "..", NameRefusal::Empty, ""},
         GuardRow{"Slash", "AC/DC", NameRefusal::PathSeparator, ""},
         GuardRow{"OnlySlash", "/", NameRefusal::PathSeparator, ""},
         GuardRow{"Nul", std::string("a\0b", 3), NameRefusal::ControlCharacter, ""},
@@ -83,34 +82,34 @@ TEST_P(UnicodeNameGuard, AcceptsOnlySafeNames) {
 // The same rules for names composed in UTF-8 (name and native form both UTF-8 here).
 INSTANTIATE_TEST_SUITE_P(
     Names, UnicodeNameGuard,
-    testing::Values(
-        GuardRow{"AccentsAndHangul", "Zo\xC3\xAB [\xED\x95\x9C] - \xE2\x98\x85", NameRefusal::None,
-                 "Zo\xC3\xAB [\xED\x95\x9C] - \xE2\x98\x85"},
-        GuardRow{"FullWidthSlash",
-                 "AC\xEF\xBC\x8F"
-                 "DC",
-                 NameRefusal::None,
-                 "AC\xEF\xBC\x8F"
-                 "DC"},
-        GuardRow{"Empty", "", NameRefusal::Empty, ""},
-        GuardRow{"DotDot", "..", BFR_POSIX_ONLY(NameRefusal::Empty, NameRefusal::DotName), ""},
-        GuardRow{"Slash", "AC/DC", NameRefusal::PathSeparator, ""},
-        GuardRow{"Nul", std::string("a\0b", 3), NameRefusal::ControlCharacter, ""},
-        GuardRow{"ControlBeforeBrokenText", "\xFF\t", NameRefusal::ControlCharacter, ""},
-        // NEL (U+0085), a C1 control: from a bmson "\u0085" or a forced UTF-8.
-        GuardRow{"C1Control", "a\xC2\x85z", NameRefusal::ControlCharacter, ""},
-        // U+00A0 is the first character past them.
-        GuardRow{"NoBreakSpace", "a\xC2\xA0z", NameRefusal::None, "a\xC2\xA0z"},
-        // What a code page 949 value that does not convert leaves in the name.
-        GuardRow{"ByteFF", "a\xFF", NameRefusal::InvalidEncoding, ""},
-        GuardRow{"CutCharacter", "a\xE3\x81", NameRefusal::InvalidEncoding, ""},
-        // An overlong "/" must never pass for anything.
-        GuardRow{"OverlongSlash",
-                 "a\xC0\xAF"
-                 "b",
-                 NameRefusal::InvalidEncoding, ""},
-        GuardRow{"Surrogate", "\xED\xA0\x80", NameRefusal::InvalidEncoding, ""},
-        GuardRow{"PastU10FFFF", "\xF4\x90\x80\x80", NameRefusal::InvalidEncoding, ""}),
+    testing::Values(GuardRow{"AccentsAndHangul", "Zo\xC3\xAB [\xED\x95\x9C] - \xE2\x98\x85",
+                             NameRefusal::None, "Zo\xC3\xAB [\xED\x95\x9C] - \xE2\x98\x85"},
+                    GuardRow{"FullWidthSlash",
+                             "AC\xEF\xBC\x8F"
+                             "DC",
+                             NameRefusal::None,
+                             "AC\xEF\xBC\x8F"
+                             "DC"},
+                    GuardRow{"Empty", "", NameRefusal::Empty, ""},
+                    GuardRow{"DotDot", "..", NameRefusal::Empty, ""},
+                    GuardRow{"Slash", "AC/DC", NameRefusal::PathSeparator, ""},
+                    GuardRow{"Nul", std::string("a\0b", 3), NameRefusal::ControlCharacter, ""},
+                    GuardRow{"ControlBeforeBrokenText", "\xFF\t", NameRefusal::ControlCharacter,
+                             ""},
+                    // NEL (U+0085), a C1 control: from a bmson "\u0085" or a forced UTF-8.
+                    GuardRow{"C1Control", "a\xC2\x85z", NameRefusal::ControlCharacter, ""},
+                    // U+00A0 is the first character past them.
+                    GuardRow{"NoBreakSpace", "a\xC2\xA0z", NameRefusal::None, "a\xC2\xA0z"},
+                    // What a code page 949 value that does not convert leaves in the name.
+                    GuardRow{"ByteFF", "a\xFF", NameRefusal::InvalidEncoding, ""},
+                    GuardRow{"CutCharacter", "a\xE3\x81", NameRefusal::InvalidEncoding, ""},
+                    // An overlong "/" must never pass for anything.
+                    GuardRow{"OverlongSlash",
+                             "a\xC0\xAF"
+                             "b",
+                             NameRefusal::InvalidEncoding, ""},
+                    GuardRow{"Surrogate", "\xED\xA0\x80", NameRefusal::InvalidEncoding, ""},
+                    GuardRow{"PastU10FFFF", "\xF4\x90\x80\x80", NameRefusal::InvalidEncoding, ""}),
     [](const testing::TestParamInfo<GuardRow>& info) { return info.param.label; });
 
 struct RulesRow {
@@ -144,8 +143,8 @@ INSTANTIATE_TEST_SUITE_P(
         RulesRow{"Colon", "a:b", NameRefusal::None, NameRefusal::PathSeparator},
         RulesRow{"Slash", "a/b", NameRefusal::PathSeparator, NameRefusal::PathSeparator},
         RulesRow{"TrailingDotsCut", "Song .", NameRefusal::None, NameRefusal::None, "Song"},
-        RulesRow{"OnlyDotsAndBlanks", ". .", NameRefusal::None, NameRefusal::Empty},
-        RulesRow{"DotDotAfterCut", ".. ", NameRefusal::None, NameRefusal::Empty},
+        RulesRow{"OnlyDotsAndBlanks", ". .", NameRefusal::Empty, NameRefusal::Empty},
+        RulesRow{"DotDotAfterCut", ".. ", NameRefusal::Empty, NameRefusal::Empty},
         RulesRow{"Device", "nul.bms", NameRefusal::None, NameRefusal::DeviceName},
         // The device check sees the name as stored: "AUX ." is stored as "AUX".
         RulesRow{"DeviceAfterCut", "AUX .", NameRefusal::None, NameRefusal::DeviceName},

@@ -270,7 +270,8 @@ INSTANTIATE_TEST_SUITE_P(
                 TitledSong(".."),
                 {"song/a.bms"},
                 "3",
-                {{Outcome::Refused, BFR_POSIX_ONLY(Reason::NameEmpty, Reason::NameDot)}},
+                // Trailing dots are cut on every system: nothing is left.
+                {{Outcome::Refused, Reason::NameEmpty}},
                 {"song/", "song/a.bms"}},
         WalkRow{"NulInTitle",
                 TitledSong(std::string("a\0b", 3)),

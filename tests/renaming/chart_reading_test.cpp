@@ -48,12 +48,8 @@ TEST_P(ChartReading, NamesTheFolderAfterWhatTheChartSays) {
         renaming::PlanEntry({chart, false}, nameTemplate, host::SystemFileSystem());
     EXPECT_EQ(report.outcome, row.outcome);
     EXPECT_EQ(report.reason, row.reason);
-    // The name as the system stores it: Windows drops trailing dots and blanks.
-    const std::string stored =
-        host::SystemFileSystem().Rules(chart.parent_path()).trimsTrailingDotsAndBlanks
-            ? std::string(host::WithoutTrailingDotsAndBlanks(row.folderName))
-            : row.folderName;
-    EXPECT_EQ(Hex(Utf8(report.target.filename())), Hex(stored));
+    // Leading blanks, trailing blanks and dots are cut on every system, as Windows stores names.
+    EXPECT_EQ(Hex(Utf8(report.target.filename())), Hex(row.folderName));
 }
 
 constexpr auto Auto = ChartEncoding::Auto;
@@ -78,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "b\xEF\xBC\x9F - " +
                     kStars3},
         ReadRow{"Utf8ByteOrderMark", "a.bms", "\xEF\xBB\xBF#TITLE t\r\n#PLAYLEVEL 3", Auto,
-                Outcome::Renamed, Reason::None, " [] t - " + kStars3},
+                Outcome::Renamed, Reason::None, "[] t - " + kStars3},
         // 한국 by 김민수
         ReadRow{"EucKr", "a.bms",
                 "#ARTIST \xB1\xE8\xB9\xCE\xBC\xF6\n#TITLE \xC7\xD1\xB1\xB9\n#PLAYLEVEL 3\n", Auto,
@@ -90,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(
                 Outcome::Renamed, Reason::None, "a [g] \xE9\x9B\xAA\xE8\x8A\xB1 - " + kStars3},
         // Forced code page 932: ë (C3 AB) reads as ﾃｫ.
         ReadRow{"ForcedCp932", "a.bms", "#TITLE Zo\xC3\xAB", ChartEncoding::Cp932, Outcome::Renamed,
-                Reason::None, " [] Zo\xEF\xBE\x83\xEF\xBD\xAB - "},
+                Reason::None, "[] Zo\xEF\xBE\x83\xEF\xBD\xAB -"},
         ReadRow{"ForcedUtf8OnCp932", "a.bms", "#TITLE \x82\xA0", ChartEncoding::Utf8,
                 Outcome::Refused, Reason::NameInvalidEncoding, ""},
         ReadRow{"ForcedCp949OnBrokenText", "a.bms", "#TITLE \xC7", ChartEncoding::Cp949,
@@ -110,7 +106,7 @@ INSTANTIATE_TEST_SUITE_P(
                 Outcome::Renamed, Reason::None, "nanashi [TRANCE] hoshizora - " + kStars3},
         // JSON is UTF-8 whatever encoding is asked for.
         ReadRow{"BmsonForcedCp932", "a.bmson", "{\"info\": {\"title\": \"Zo\xC3\xAB\"}}",
-                ChartEncoding::Cp932, Outcome::Renamed, Reason::None, " [] Zo\xC3\xAB - "},
+                ChartEncoding::Cp932, Outcome::Renamed, Reason::None, "[] Zo\xC3\xAB -"},
         ReadRow{"BmsonWithoutInfo", "a.bmson", "{\"lines\": []}", Auto, Outcome::ReadFailure,
                 Reason::ChartUnreadable, ""},
         ReadRow{"BrokenBmson", "a.bmson", "{\"info\": {", Auto, Outcome::ReadFailure,

@@ -73,8 +73,10 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     Posix, SystemNames,
     testing::Values(
-        NameRow{"TrailingBlankKept", "Song - ", Outcome::Renamed, Reason::None, "Song - "},
-        NameRow{"TrailingDotsKept", "Song...", Outcome::Renamed, Reason::None, "Song..."},
+        // Cut as Windows stores them, so a library keeps its names between systems.
+        NameRow{"TrailingBlankCut", "Song - ", Outcome::Renamed, Reason::None, "Song -"},
+        NameRow{"TrailingDotsCut", "Song...", Outcome::Renamed, Reason::None, "Song"},
+        NameRow{"LeadingBlanksCut", "  Song", Outcome::Renamed, Reason::None, "Song"},
         NameRow{"DeviceNameIsAName", "AUX", Outcome::Renamed, Reason::None, "AUX"}),
     [](const testing::TestParamInfo<NameRow>& info) { return info.param.label; });
 #endif
@@ -190,9 +192,9 @@ const std::string kHundredAUtf8 = [] {
 }();
 
 const RulesRow kRulesRows[] = {
-    {"TrailingDotsAndBlanks", "Song. . ", {Reason::None, "Song. . "}, {Reason::None, "Song"}},
-    // Cut first, the name is empty before it is judged.
-    {"OnlyDots", "...", {Reason::None, "..."}, {Reason::NameEmpty, ""}},
+    // Cut on every system, as Windows stores names: the name is empty before it is judged.
+    {"TrailingDotsAndBlanks", "Song. . ", {Reason::None, "Song"}, {Reason::None, "Song"}},
+    {"OnlyDots", "...", {Reason::NameEmpty, ""}, {Reason::NameEmpty, ""}},
     {"DeviceName", "AUX", {Reason::None, "AUX"}, {Reason::NameIsDevice, ""}},
     {"DeviceNameWithExtension", "com1.txt", {Reason::None, "com1.txt"}, {Reason::NameIsDevice, ""}},
     // A UTF-8 chart, marked as such: without the mark, "¹" beside a letter reads as the

@@ -606,8 +606,9 @@ class WindowTest : public QObject {
             << u"song"_s << u"Baz"_s << u"1 [2] 3 - 5"_s << kFooName << kFooName << QString();
         QTest::newRow("refused: empty name")
             << u"song"_s << u"Baz"_s << u"0"_s << QString() << QString() << u"新しい名前が空です"_s;
-        QTest::newRow("refused: dot name") << u"song"_s << u"Baz"_s << u".."_s << QString()
-                                           << QString() << u"新しい名前が「.」か「..」です"_s;
+        QTest::newRow("refused: dots alone, cut to nothing")
+            << u"song"_s << u"Baz"_s << u".."_s << QString() << QString()
+            << u"新しい名前が空です"_s;
         QTest::newRow("refused: control character from the chart")
             << u"song"_s << u"a"_s + QChar(1) + u"b"_s << u"3"_s << QString() << QString()
             << u"新しい名前に制御文字が含まれます"_s;
