@@ -46,6 +46,10 @@ bool HasChartExtension(const fs::path& file) {
     });
 }
 
+bool IsBmsonFile(const fs::path& file) {
+    return EndsWithIgnoringCase(file.native(), ".bmson");
+}
+
 std::vector<fs::path> ListChartFiles(const fs::path& folder, ChartDepth depth,
                                      std::error_code& error) {
     error.clear();

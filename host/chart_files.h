@@ -11,6 +11,9 @@ namespace host {
 // any letter case.
 bool HasChartExtension(const std::filesystem::path& file);
 
+// True when the file's name ends in ".bmson", in any letter case: a JSON chart.
+bool IsBmsonFile(const std::filesystem::path& file);
+
 // How far below a folder charts are looked for.
 enum class ChartDepth {
     Folder,  // the folder's own files only

@@ -9,6 +9,7 @@
 
 #include "naming/bms_scanner.h"
 #include "naming/byte_source.h"
+#include "naming/utf8.h"
 
 namespace naming {
 
@@ -82,19 +83,6 @@ bool StartsWithKeyword(std::string_view line, std::string_view keyword) {
         }
     }
     return true;
-}
-
-int HexDigitValue(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    return -1;
 }
 
 }  // namespace
@@ -257,7 +245,7 @@ std::optional<std::int32_t> ConvertLevel(std::string_view levelText) {
         std::uint32_t value = 0;
         int significant = 0;
         for (; i < text.size(); ++i) {
-            int digit = HexDigitValue(text[i]);
+            int digit = HexValue(text[i]);
             if (digit < 0) {
                 return std::nullopt;
             }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "host/chart_files.h"
 #include "host/chart_text.h"
 #include "host/cp932.h"
 #include "host/native_path.h"
@@ -12,35 +13,11 @@
 
 namespace renaming {
 
-namespace {
-
-// True when the chart's file name ends in ".bmson", in any letter case.
-bool IsBmson(const std::filesystem::path& chart) {
-    static constexpr std::string_view kSuffix = ".bmson";
-    const auto& name = chart.native();
-    if (name.size() < kSuffix.size()) {
-        return false;
-    }
-    const std::size_t start = name.size() - kSuffix.size();
-    for (std::size_t i = 0; i < kSuffix.size(); ++i) {
-        auto c = name[start + i];
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<decltype(c)>(c - 'A' + 'a');
-        }
-        if (c != static_cast<decltype(c)>(kSuffix[i])) {
-            return false;
-        }
-    }
-    return true;
-}
-
-}  // namespace
-
 naming::TBmsScan ReadChart(host::FileSystem& fileSystem, const std::filesystem::path& chart,
                            naming::ChartEncoding encoding) {
     const auto source = fileSystem.OpenChart(chart);
     // A bmson chart is JSON, which is UTF-8 whatever encoding was asked for.
-    if (IsBmson(chart)) {
+    if (host::IsBmsonFile(chart)) {
         return naming::ScanBmson(*source);
     }
     return naming::ScanBmsHeader(*source, encoding);

@@ -14,6 +14,7 @@
 #include "naming/folder_name.h"
 #include "win32_window/dpi.h"
 #include "win32_window/wide_text.h"
+#include "window_model/layout.h"
 
 namespace win32_window {
 
@@ -21,17 +22,7 @@ namespace {
 
 namespace text = window_model::text;
 
-// The parts of the window that keep their size, in pixels at 96 dpi: the client area it opens
-// with, the left panel's width, the bottom bar's height and border, the button panel's width.
-constexpr int kClientWidth = 418;
-constexpr int kClientHeight = 231;
-constexpr int kLeftPanelWidth = 113;
-constexpr int kBottomBarHeight = 29;
-constexpr int kBottomBarBorder = 2;
-constexpr int kButtonPanelWidth = 153;
-// A line of text, a list row and the font's character height.
-constexpr int kLineHeight = 12;
-constexpr int kFontHeight = 12;
+using namespace window_model::layout;
 
 constexpr DWORD kWindowStyle =
     WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
@@ -182,7 +173,7 @@ void MainWindow::CreateParts() {
 
 void MainWindow::ApplyFont() {
     HFONT old = font_;
-    font_ = CreateFontW(-Scale(kFontHeight, dpi_), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
+    font_ = CreateFontW(-Scale(kFontPixels, dpi_), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
                         SHIFTJIS_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
                         DEFAULT_PITCH | FF_DONTCARE, L"ＭＳ Ｐゴシック");
     EnumChildWindows(window_, SetFontOnChild, reinterpret_cast<LPARAM>(font_));
@@ -196,28 +187,29 @@ void MainWindow::ApplyFont() {
 void MainWindow::PlaceFixedParts() {
     // A label is at least its size at 96 dpi, scaled, and as large as its text in the font, as
     // a label that sizes itself to its text would be.
-    auto place = [this](HWND label, int x, int y, int width, int height) {
+    auto place = [this](HWND label, const Place& at) {
         const SIZE text = TextExtent(label, font_);
-        MoveWindow(label, Scale(x, dpi_), Scale(y, dpi_),
-                   std::max<int>(Scale(width, dpi_), text.cx),
-                   std::max<int>(Scale(height, dpi_), text.cy), TRUE);
+        MoveWindow(label, Scale(at.x, dpi_), Scale(at.y, dpi_),
+                   std::max<int>(Scale(at.width, dpi_), text.cx),
+                   std::max<int>(Scale(at.height, dpi_), text.cy), TRUE);
     };
-    place(headingLabel_, 4, 4, 102, kLineHeight);
-    place(legendArtistLabel_, 0, 20, 81, kLineHeight);
-    place(legendGenreLabel_, 0, 36, 51, kLineHeight);
-    place(legendTitleLabel_, 0, 52, 32, kLineHeight);
-    place(legendLevelLabel_, 0, 68, 80, kLineHeight);
-    place(legendStarsLabel_, 0, 84, 68, kLineHeight);
-    place(formatLabel_, 0, 104, 24, kLineHeight);
-    MoveWindow(templateEdit_, 0, Scale(120, dpi_), Scale(105, dpi_), Scale(20, dpi_), TRUE);
-    place(versionLabel_, 4, 152, 84, kLineHeight);
-    place(webAddressLabel_, 4, 164, 79, kLineHeight);
-    // Between the web address and the preview heading at the panel's foot, as high as the box it
-    // checks so that it ends above the heading.
-    MoveWindow(songCheckBox_, Scale(2, dpi_), Scale(176, dpi_), Scale(kLeftPanelWidth - 2, dpi_),
-               Scale(13, dpi_), TRUE);
-    MoveWindow(startButton_, Scale(80, dpi_), 0, Scale(73, dpi_), Scale(25, dpi_), TRUE);
-    MoveWindow(clearButton_, Scale(4, dpi_), 0, Scale(73, dpi_), Scale(25, dpi_), TRUE);
+    auto put = [this](HWND control, const Place& at) {
+        MoveWindow(control, Scale(at.x, dpi_), Scale(at.y, dpi_), Scale(at.width, dpi_),
+                   Scale(at.height, dpi_), TRUE);
+    };
+    place(headingLabel_, kHeading);
+    place(legendArtistLabel_, kLegendArtist);
+    place(legendGenreLabel_, kLegendGenre);
+    place(legendTitleLabel_, kLegendTitle);
+    place(legendLevelLabel_, kLegendLevel);
+    place(legendStarsLabel_, kLegendStars);
+    place(formatLabel_, kFormat);
+    put(templateEdit_, kTemplateEdit);
+    place(versionLabel_, kVersion);
+    place(webAddressLabel_, kWebAddress);
+    put(songCheckBox_, kSongCheckBox);
+    put(startButton_, kStartButton);
+    put(clearButton_, kClearButton);
 }
 
 void MainWindow::Arrange() {

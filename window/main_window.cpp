@@ -21,22 +21,13 @@
 #include "window/bevel_label.h"
 #include "window/chart_list.h"
 #include "window/failure_message.h"
+#include "window_model/layout.h"
 
 namespace window {
 
 namespace {
 
-// The parts of the window that keep their size, in pixels at 96 dpi: the client area it opens
-// with, the left panel's width, the bottom bar's height and border, the button panel's width.
-constexpr int kClientWidth = 418;
-constexpr int kClientHeight = 231;
-constexpr int kLeftPanelWidth = 113;
-constexpr int kBottomBarHeight = 29;
-constexpr int kBottomBarBorder = 2;
-constexpr int kButtonPanelWidth = 153;
-// The least height of a one-line label, and the font's size.
-constexpr int kLineHeight = 12;
-constexpr int kFontPixels = 12;
+using namespace window_model::layout;
 
 QString Text(std::string_view utf8) {
     return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
@@ -72,9 +63,15 @@ QLabel* MakeLabel(QWidget* parent, const char* name, std::string_view text) {
 
 // Places a label whose size follows its text: at least the given size, and wide and high enough
 // for the text in the window's font.
-void PlaceLabel(QLabel* label, int x, int y, int width, int height) {
+void PlaceLabel(QLabel* label, const Place& place) {
     const QSize hint = label->sizeHint();
-    label->setGeometry(x, y, qMax(width, hint.width()), qMax(height, hint.height()));
+    label->setGeometry(place.x, place.y, qMax(place.width, hint.width()),
+                       qMax(place.height, hint.height()));
+}
+
+// Puts a widget at its place.
+void Put(QWidget* widget, const Place& place) {
+    widget->setGeometry(place.x, place.y, place.width, place.height);
 }
 
 QPushButton* MakeButton(QWidget* parent, const char* name, std::string_view text) {
@@ -146,19 +143,17 @@ void MainWindow::CreateWidgets() {
 
     // Fixed points rather than a layout: the gaps between them are uneven, and no box layout
     // gives these exact places.
-    PlaceLabel(headingLabel, 4, 4, 102, kLineHeight);
-    PlaceLabel(legendArtistLabel, 0, 20, 81, kLineHeight);
-    PlaceLabel(legendGenreLabel, 0, 36, 51, kLineHeight);
-    PlaceLabel(legendTitleLabel, 0, 52, 32, kLineHeight);
-    PlaceLabel(legendLevelLabel, 0, 68, 80, kLineHeight);
-    PlaceLabel(legendStarsLabel, 0, 84, 68, kLineHeight);
-    PlaceLabel(formatLabel, 0, 104, 24, kLineHeight);
-    templateEdit->setGeometry(0, 120, 105, 20);
-    PlaceLabel(versionLabel, 4, 152, 84, kLineHeight);
-    PlaceLabel(webAddressLabel, 4, 164, 79, kLineHeight);
-    // Between the web address and the preview heading at the panel's foot.
-    // 13 pixels high, as the box it checks, so that it ends above the heading at the foot.
-    songCheckBox->setGeometry(2, 176, kLeftPanelWidth - 2, 13);
+    PlaceLabel(headingLabel, kHeading);
+    PlaceLabel(legendArtistLabel, kLegendArtist);
+    PlaceLabel(legendGenreLabel, kLegendGenre);
+    PlaceLabel(legendTitleLabel, kLegendTitle);
+    PlaceLabel(legendLevelLabel, kLegendLevel);
+    PlaceLabel(legendStarsLabel, kLegendStars);
+    PlaceLabel(formatLabel, kFormat);
+    Put(templateEdit, kTemplateEdit);
+    PlaceLabel(versionLabel, kVersion);
+    PlaceLabel(webAddressLabel, kWebAddress);
+    Put(songCheckBox, kSongCheckBox);
 
     // The bottom bar: the preview, then the button panel at the right end.
     buttonPanel = new QWidget(bottomBar);
@@ -170,8 +165,8 @@ void MainWindow::CreateWidgets() {
     clearButton = MakeButton(buttonPanel, "clearButton", window_model::text::kClear);
     // Fixed points rather than a layout: a narrow window cuts the panel off at the left, and the
     // buttons must stay where they are inside it.
-    clearButton->setGeometry(4, 0, 73, 25);
-    startButton->setGeometry(80, 0, 73, 25);
+    Put(clearButton, kClearButton);
+    Put(startButton, kStartButton);
 
     // Only the template box, the list, the two buttons and the song check box take the focus,
     // in this order.
