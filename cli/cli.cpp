@@ -270,10 +270,6 @@ int RunCommand(const std::vector<Argument>& arguments, const Streams& streams,
 
 }  // namespace
 
-int Run(const std::vector<Argument>& arguments, const Streams& streams) {
-    return Run(arguments, streams, host::SystemFileSystem());
-}
-
 int Run(const std::vector<Argument>& arguments, const Streams& streams,
         host::FileSystem& fileSystem) {
     // What no entry can cause (no code page 932 converter on this system, no memory) ends the

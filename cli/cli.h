@@ -34,8 +34,7 @@ struct Streams {
 };
 
 // Runs the command line with the arguments that follow the program's name and returns the exit
-// status. Renames go to fileSystem (the machine's own by default).
-int Run(const std::vector<Argument>& arguments, const Streams& streams);
+// status. Renames go to fileSystem: the machine's own in the program.
 int Run(const std::vector<Argument>& arguments, const Streams& streams,
         host::FileSystem& fileSystem);
 

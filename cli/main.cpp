@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "cli/cli.h"
+#include "host/file_system.h"
 #include "host/input_file.h"
 #include "host/output_file.h"
 #include "host/terminal.h"
@@ -24,7 +25,7 @@ int Main(std::vector<cli::Argument> arguments) {
     // between them would only garble them.
     const cli::Streams streams{in, out, std::cerr,
                                host::StderrIsTerminal() && !host::StdoutIsTerminal(), true};
-    return cli::Run(arguments, streams);
+    return cli::Run(arguments, streams, host::SystemFileSystem());
 }
 
 }  // namespace

@@ -4,53 +4,22 @@
 
 #include "host/cp932.h"
 #include "host/native_path.h"
+#include "naming/utf8.h"
 
 namespace window_model {
 
 namespace {
 
-// The code point that starts at text[i] and its length in bytes, read strictly; nullopt for a
-// byte that starts no valid UTF-8 character.
+// The code point that starts at text[i] and its length in bytes, read strictly; nullopt, with
+// length 1, for a byte that starts no valid UTF-8 character.
 std::optional<char32_t> NextCodePoint(std::string_view text, std::size_t i, std::size_t& length) {
-    const auto byte = [&text](std::size_t at) { return static_cast<unsigned char>(text[at]); };
-    const unsigned char lead = byte(i);
-    length = 1;
-    if (lead < 0x80) {
-        return lead;
-    }
-    char32_t codePoint = 0;
-    char32_t least = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-        codePoint = lead & 0x1F;
-        least = 0x80;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        codePoint = lead & 0x0F;
-        least = 0x800;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        codePoint = lead & 0x07;
-        least = 0x10000;
-    } else {
-        return std::nullopt;
-    }
-    if (i + length > text.size()) {
+    const naming::Utf8Char read = naming::DecodeUtf8(text, i);
+    if (read.read != naming::Utf8Read::Valid) {
         length = 1;
         return std::nullopt;
     }
-    for (std::size_t k = 1; k < length; ++k) {
-        if ((byte(i + k) & 0xC0) != 0x80) {
-            length = 1;
-            return std::nullopt;
-        }
-        codePoint = (codePoint << 6) | (byte(i + k) & 0x3F);
-    }
-    if (codePoint < least || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF)) {
-        length = 1;
-        return std::nullopt;
-    }
-    return codePoint;
+    length = read.length;
+    return read.codePoint;
 }
 
 // Bytes of one code point in code page 932, with the common cases answered without a lookup.

@@ -107,7 +107,8 @@ inline Result RunInProcess(const std::vector<std::string>& arguments,
     std::ostringstream out;
     std::ostringstream err;
     Result result;
-    result.status = cli::Run(Arguments(arguments), cli::Streams{in, out, err, false});
+    result.status =
+        cli::Run(Arguments(arguments), cli::Streams{in, out, err, false}, host::SystemFileSystem());
     result.out = SlashLines(out.str());
     result.err = err.str();
     SplitSummary(result);

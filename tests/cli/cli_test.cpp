@@ -1100,7 +1100,7 @@ TEST(StopTest, FolderWhoseRecordCannotBeWrittenIsLeftAsItWas) {
         std::ostringstream out;
         std::ostringstream err;
         cli::Run(Arguments({"-t", "3", root + "/lib/a/x.bms", root + "/lib/b/y.bms"}),
-                 cli::Streams{in, out, err, false});
+                 cli::Streams{in, out, err, false}, host::SystemFileSystem());
         firstLine = out.str().substr(0, out.str().find('\n') + 1);
     }
     for (const std::size_t room : {firstLine.size() - 1, firstLine.size() + 10}) {
@@ -1110,7 +1110,7 @@ TEST(StopTest, FolderWhoseRecordCannotBeWrittenIsLeftAsItWas) {
         std::ostringstream err;
         const int status = cli::Run(
             Arguments({"--apply", "-t", "3", root + "/lib/a/x.bms", root + "/lib/b/y.bms"}),
-            cli::Streams{in, out, err, false});
+            cli::Streams{in, out, err, false}, host::SystemFileSystem());
         EXPECT_EQ(status, 1);
         const std::string leftAsItWas = room < firstLine.size() ? "/lib/a" : "/lib/b";
         EXPECT_NE(err.str().find("cannot write the log"), std::string::npos) << err.str();
