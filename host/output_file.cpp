@@ -1,54 +1,18 @@
 #include "host/output_file.h"
 
-#include <fcntl.h>
-
 #include <cerrno>
 #include <system_error>
 
-#ifdef _WIN32
-#include <io.h>
-
-#include "host/windows_text.h"
-#else
-#include <unistd.h>
-#endif
+#include "host/file_descriptor.h"
 
 namespace host {
-
-namespace {
-
-#ifdef _WIN32
-int OpenForWriting(const std::filesystem::path& path) {
-    return _wopen(detail::SystemPath(path).c_str(), _O_WRONLY | _O_TRUNC | _O_BINARY);
-}
-long WriteSome(int descriptor, const char* bytes, std::size_t size) {
-    return _write(descriptor, bytes, static_cast<unsigned>(size));
-}
-void Close(int descriptor) {
-    _close(descriptor);
-}
-constexpr int kStandardOutput = 1;
-#else
-int OpenForWriting(const std::filesystem::path& path) {
-    return open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY);
-}
-long WriteSome(int descriptor, const char* bytes, std::size_t size) {
-    return static_cast<long>(write(descriptor, bytes, size));
-}
-void Close(int descriptor) {
-    close(descriptor);
-}
-constexpr int kStandardOutput = STDOUT_FILENO;
-#endif
-
-}  // namespace
 
 OutputFile::OutputFile(int descriptor, bool owned) : descriptor_(descriptor), owned_(owned) {
     setp(buffer_.data(), buffer_.data() + buffer_.size());
 }
 
 std::unique_ptr<OutputFile> OutputFile::Open(const std::filesystem::path& path) {
-    const int descriptor = OpenForWriting(path);
+    const int descriptor = detail::OpenDescriptor(path, detail::OpenFor::Writing);
     if (descriptor < 0) {
         throw std::system_error(errno, std::generic_category());
     }
@@ -56,16 +20,13 @@ std::unique_ptr<OutputFile> OutputFile::Open(const std::filesystem::path& path) 
 }
 
 std::unique_ptr<OutputFile> OutputFile::StandardOutput() {
-#ifdef _WIN32
-    _setmode(kStandardOutput, _O_BINARY);
-#endif
-    return std::unique_ptr<OutputFile>(new OutputFile(kStandardOutput, false));
+    return std::unique_ptr<OutputFile>(new OutputFile(detail::StandardOutputDescriptor(), false));
 }
 
 OutputFile::~OutputFile() {
     Drain();
     if (owned_) {
-        Close(descriptor_);
+        detail::CloseDescriptor(descriptor_);
     }
 }
 
@@ -73,7 +34,8 @@ bool OutputFile::Drain() {
     const char* next = pbase();
     const char* const end = pptr();
     while (next < end) {
-        const long written = WriteSome(descriptor_, next, static_cast<std::size_t>(end - next));
+        const long written =
+            detail::WriteSome(descriptor_, next, static_cast<std::size_t>(end - next));
         if (written > 0) {
             next += written;
             continue;
