@@ -166,7 +166,7 @@ bool IsFailure(Outcome outcome) {
 }
 
 EntryReport PlanEntry(const ChartEntry& entry, const NameTemplate& nameTemplate,
-                      host::FileSystem& fileSystem) {
+                      host::FileSystem& fileSystem, const StopCheck& stop) {
     EntryReport report;
     report.chart = entry.chart;
     if (entry.cut) {
@@ -187,7 +187,7 @@ EntryReport PlanEntry(const ChartEntry& entry, const NameTemplate& nameTemplate,
     // the folder is judged, so that an unreadable chart is reported as such wherever it lies.
     naming::TBmsScan chart;
     try {
-        chart = ReadChart(fileSystem, entry.chart, nameTemplate.encoding);
+        chart = ReadChart(fileSystem, entry.chart, nameTemplate.encoding, stop);
     } catch (const naming::ReadFailure& failure) {
         const host::FileTest test = fileSystem.TestFile(entry.chart);
         switch (test.kind) {
@@ -224,7 +224,7 @@ EntryReport PlanEntry(const ChartEntry& entry, const NameTemplate& nameTemplate,
         return report;
     }
     if (nameTemplate.song) {
-        chart = ReadSong(fileSystem, entry.chart, chart, nameTemplate.encoding);
+        chart = ReadSong(fileSystem, entry.chart, chart, nameTemplate.encoding, stop);
     }
     // A header whose artist, genre and title the template asks for are all empty would name
     // the folder after the template's own punctuation (" []  - ").
@@ -281,6 +281,10 @@ BatchReport RenameFolders(const std::vector<ChartEntry>& list, const NameTemplat
     try {
         const std::size_t count = list.size();
         MovedFolders moved;
+        StopCheck stop;
+        if (reporter != nullptr) {
+            stop = [reporter] { return reporter->StopRequested(); };
+        }
         if (keep == Keep::Entries) {
             batch.entries.reserve(count);
         }
@@ -305,7 +309,7 @@ BatchReport RenameFolders(const std::vector<ChartEntry>& list, const NameTemplat
                 if (current) {
                     entry.chart = std::move(*current);
                 }
-                report = PlanEntry(entry, nameTemplate, fileSystem);
+                report = PlanEntry(entry, nameTemplate, fileSystem, stop);
                 report.chart = listed.chart;
             }
             if (report.outcome == Outcome::Renamed) {
@@ -346,6 +350,9 @@ BatchReport RenameFolders(const std::vector<ChartEntry>& list, const NameTemplat
                 }
             }
         }
+    } catch (const ReadStopped&) {
+        // Asked to stop while a chart was read: that entry is left undone and unreported.
+        batch.stop = Stop::Requested;
     } catch (const std::exception& error) {
         batch.stop = Stop::Error;
         batch.stopMessage = error.what();

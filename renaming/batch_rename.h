@@ -11,6 +11,7 @@
 
 #include "host/file_system.h"
 #include "naming/chart_encoding.h"
+#include "renaming/chart_reading.h"
 
 namespace renaming {
 
@@ -125,8 +126,9 @@ class Reporter {
   public:
     virtual ~Reporter() = default;
 
-    // True stops the walk before entry index; checked between entries only, so an entry is
-    // never left half done.
+    // True stops the walk: asked between entries, and before each block of a chart is read, so
+    // that a huge chart stops at once too. An entry is never left half done: one whose chart
+    // read was stopped is not visited. It may be asked from a thread that reads ahead.
     virtual bool StopRequested() { return false; }
 
     // Called with an entry's plan just before its folder is renamed (the dry run's too). A log
@@ -144,9 +146,10 @@ class Reporter {
 
 // What the walk would do with entry now, without renaming anything: the folder, the target, or
 // why there is none. A plan to rename has Outcome::Renamed. The window's preview and the walk
-// both come here, so the preview never shows a name that the walk would refuse.
+// both come here, so the preview never shows a name that the walk would refuse. Throws
+// ReadStopped when stop asks before a block of a chart is read.
 EntryReport PlanEntry(const ChartEntry& entry, const NameTemplate& nameTemplate,
-                      host::FileSystem& fileSystem);
+                      host::FileSystem& fileSystem, const StopCheck& stop = {});
 
 // Whether the report keeps every entry's report or only the counts (a caller that shows each
 // entry as it is done, through its reporter, needs no more; a large batch then takes no memory

@@ -1,6 +1,7 @@
 #include "renaming/chart_reading.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "host/chart_files.h"
 #include "host/chart_text.h"
@@ -13,9 +14,39 @@
 
 namespace renaming {
 
+namespace {
+
+// A chart's bytes that ask stop before each block they hand over.
+class StoppableSource final : public naming::ByteSource {
+  public:
+    StoppableSource(naming::ByteSource& source, const StopCheck& stop)
+        : source_(source), stop_(stop) {}
+
+    std::size_t Read(char* buffer, std::size_t size) override {
+        if (stop_()) {
+            throw ReadStopped();
+        }
+        return source_.Read(buffer, size);
+    }
+
+  private:
+    naming::ByteSource& source_;
+    const StopCheck& stop_;
+};
+
+}  // namespace
+
 naming::TBmsScan ReadChart(host::FileSystem& fileSystem, const std::filesystem::path& chart,
-                           naming::ChartEncoding encoding) {
-    const auto source = fileSystem.OpenChart(chart);
+                           naming::ChartEncoding encoding, const StopCheck& stop) {
+    if (stop && stop()) {
+        throw ReadStopped();
+    }
+    const auto opened = fileSystem.OpenChart(chart);
+    std::optional<StoppableSource> stoppable;
+    naming::ByteSource* source = opened.get();
+    if (stop) {
+        source = &stoppable.emplace(*opened, stop);
+    }
     // A bmson chart is JSON, which is UTF-8 whatever encoding was asked for.
     if (host::IsBmsonFile(chart)) {
         return naming::ScanBmson(*source);
@@ -24,7 +55,8 @@ naming::TBmsScan ReadChart(host::FileSystem& fileSystem, const std::filesystem::
 }
 
 naming::TBmsScan ReadSong(host::FileSystem& fileSystem, const std::filesystem::path& path,
-                          const naming::TBmsScan& chart, naming::ChartEncoding encoding) {
+                          const naming::TBmsScan& chart, naming::ChartEncoding encoding,
+                          const StopCheck& stop) {
     const std::filesystem::path folder(host::ChartFolderOf(path.native()));
     std::error_code unreadable;
     std::vector<std::filesystem::path> files =
@@ -46,7 +78,7 @@ naming::TBmsScan ReadSong(host::FileSystem& fileSystem, const std::filesystem::p
             scan = chart;
         } else {
             try {
-                scan = ReadChart(fileSystem, file, encoding);
+                scan = ReadChart(fileSystem, file, encoding, stop);
             } catch (const naming::ReadFailure&) {
                 continue;
             }

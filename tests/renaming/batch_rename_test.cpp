@@ -618,6 +618,88 @@ TEST_F(BatchRename, RecordsBeforeRenamingAndStopsBetweenEntries) {
                                         "three/", "three/a.bms"}));
 }
 
+// A chart of endless bytes that never gives the scan what it looks for: a sparse file of a
+// terabyte, a bmson whose first string never ends.
+class EndlessSource final : public naming::ByteSource {
+  public:
+    EndlessSource(std::string head, char fill, std::size_t& blocks)
+        : head_(std::move(head)), fill_(fill), blocks_(blocks) {}
+
+    std::size_t Read(char* buffer, std::size_t size) override {
+        ++blocks_;
+        const std::size_t count = std::min(size, head_.size());
+        std::copy_n(head_.begin(), count, buffer);
+        head_.erase(0, count);
+        std::fill(buffer + count, buffer + size, fill_);
+        return size;
+    }
+
+  private:
+    std::string head_;
+    char fill_;
+    std::size_t& blocks_;
+};
+
+struct EndlessRow {
+    const char* label;
+    const char* chart;
+    const char* head;
+    char fill;
+};
+
+class EndlessChart : public testing::TestWithParam<EndlessRow> {};
+
+// A stop asked while a huge chart is read ends its read at the next block: the walk stops as
+// it does between entries, the chart's entry is neither done nor reported, and nothing is
+// renamed.
+TEST_P(EndlessChart, StopsWithinItsRead) {
+    TempFolder root;
+    root.Write("first/a.bms", Chart("A", "G", "new-first", "1"));
+    struct EndlessCharts final : ScriptedFileSystem {
+        std::size_t blocks = 0;
+        EndlessRow row{};
+        std::unique_ptr<naming::ByteSource> OpenChart(const fs::path& path) override {
+            if (path.filename() == row.chart) {
+                return std::make_unique<EndlessSource>(row.head, row.fill, blocks);
+            }
+            return ScriptedFileSystem::OpenChart(path);
+        }
+    } fileSystem;
+    fileSystem.row = GetParam();
+    struct StopAfterBlocks final : renaming::Reporter {
+        const std::size_t* blocks = nullptr;
+        bool StopRequested() override { return *blocks >= 100; }
+        renaming::RecordFailure EntryDone(std::size_t, std::size_t,
+                                          const renaming::EntryReport&) override {
+            return std::nullopt;
+        }
+    } reporter;
+    reporter.blocks = &fileSystem.blocks;
+    const fs::path huge = root / "huge" / GetParam().chart;
+
+    const auto report =
+        renaming::RenameFolders({{root / "first/a.bms"}, {huge}, {root / "first/a.bms"}},
+                                kTitleTemplate, fileSystem, &reporter);
+
+    EXPECT_EQ(report.stop, renaming::Stop::Requested);
+    EXPECT_EQ(report.visited, 1u);
+    EXPECT_EQ(Results(report), (std::vector<Result>{{Outcome::Renamed, Reason::None}}));
+    EXPECT_EQ(fileSystem.blocks, 100u) << "read on after the stop";
+    EXPECT_THROW(renaming::PlanEntry({huge}, kTitleTemplate, fileSystem,
+                                     [&fileSystem] { return fileSystem.blocks >= 200; }),
+                 renaming::ReadStopped);
+    EXPECT_EQ(fileSystem.blocks, 200u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Charts, EndlessChart,
+                         testing::Values(EndlessRow{"Bms", "huge.bms", "#WAV01 ", 'x'},
+                                         EndlessRow{"BmsZeros", "huge.bme", "", '\0'},
+                                         EndlessRow{"BmsonString", "huge.bmson", "{\"x\":\"", 'x'},
+                                         EndlessRow{"BmsonNumber", "huge.bmson", "{\"x\":1", '0'}),
+                         [](const testing::TestParamInfo<EndlessRow>& info) {
+                             return std::string(info.param.label);
+                         });
+
 // A reporter that fails once a folder is renamed stops the walk, but the rename stays in the
 // report: the window keeps the log of a batch by the renames it reports.
 TEST_F(BatchRename, KeepsARenameWhoseReportFailed) {
