@@ -4,6 +4,11 @@
 // it also times the command line as a whole process, the way a script runs it: the list on
 // standard input, the log to a file; and, beside it, the floor with the write that records each
 // rename ahead of it.
+//
+// With --cold (as root) it times instead the command line's dry run as a whole process on 5,000
+// and 20,000 song folders of a generated library (see song_library.h), with the page cache
+// dropped before each run, against the floor of reading the first 4 KiB of each chart the dry run
+// reads with 16 threads, cache dropped too; then the same runs with the cache kept.
 #include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -18,10 +23,13 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "bench_system.h"
 #include "renaming/batch_rename.h"
+#include "song_library.h"
 
 namespace {
 
@@ -175,17 +183,8 @@ double RunFloor(const Tree& tree, const fs::path& log = {}) {
     return seconds;
 }
 
-// The fastest and the median round. Other programs on the machine only ever add time, so the
-// fastest round is the steadiest figure; the median shows how much they added.
-struct Timing {
-    double best;
-    double median;
-};
-
-Timing Summarise(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return {values.front(), values[values.size() / 2]};
-}
+using bench::Summarise;
+using bench::Timing;
 
 struct Figures {
     Timing batch;
@@ -227,20 +226,189 @@ Figures Measure(const fs::path& base, std::size_t count, int rounds, const std::
             floorWithLog.empty() ? Timing{0, 0} : Summarise(floorWithLog)};
 }
 
+// The cold figures of one library size: the dry run as a whole process and its floor.
+struct ColdFigures {
+    std::size_t songs = 0;
+    std::size_t listed = 0;  // charts on the list
+    std::size_t read = 0;    // charts the dry run reads: the first of each folder
+    Timing coldProgram, coldFloor, warmProgram, warmFloor;
+};
+
+constexpr unsigned kFloorThreads = 16;
+
+// The dry run of the first songs song folders of the library at root (every chart listed, as
+// `find` would list them, sorted) against the floor of reading each chart it reads, rounds
+// times with the page cache dropped before each run, then rounds times with it kept. A dry run
+// changes nothing, so every round runs on the same tree.
+ColdFigures MeasureCold(const fs::path& scratch, const fs::path& root,
+                        const bench::LibraryShape& shape, std::size_t songs, int rounds,
+                        std::vector<std::string> command) {
+    ColdFigures figures;
+    figures.songs = songs;
+    const std::vector<fs::path> charts = bench::LibraryCharts(root, shape, songs);
+    const std::vector<fs::path> read = bench::FirstChartOfEachFolder(charts);
+    figures.listed = charts.size();
+    figures.read = read.size();
+    const fs::path list = scratch / ("charts-" + std::to_string(songs) + ".list");
+    bench::WriteList(list, charts);
+    command.push_back("-");
+    const fs::path out = scratch / "dry-run.log";
+    const fs::path err = scratch / "dry-run.err";
+
+    const auto program = [&] {
+        const bench::ProcessRun run = bench::RunProgram(command, list, out, err);
+        const std::optional<std::size_t> renamed = bench::WouldRename(err);
+        if (!WIFEXITED(run.status) || WEXITSTATUS(run.status) != 0 || renamed != read.size()) {
+            std::cerr << command[0] << " exited with status " << run.status << " and would rename "
+                      << (renamed ? std::to_string(*renamed) : "nothing") << " of " << read.size()
+                      << " folders (see " << err << ")\n";
+            std::exit(1);
+        }
+        return run.seconds;
+    };
+    const auto floor = [&] { return bench::ReadFirstBlocks(read, kFloorThreads); };
+    // The list is the program's input, not the library: it comes from a pipe or a file just
+    // written, so it is in memory when the cold run starts.
+    const auto coldProgram = [&] {
+        bench::DropCaches();
+        bench::ReadThrough(list);
+        return program();
+    };
+    const auto coldFloor = [&] {
+        bench::DropCaches();
+        return floor();
+    };
+
+    std::vector<double> coldPrograms, coldFloors, warmPrograms, warmFloors;
+    // Rounds alternate which side runs first, so that neither gains from what the other left.
+    for (int round = 0; round < rounds; ++round) {
+        if (round % 2 == 0) {
+            coldFloors.push_back(coldFloor());
+            coldPrograms.push_back(coldProgram());
+        } else {
+            coldPrograms.push_back(coldProgram());
+            coldFloors.push_back(coldFloor());
+        }
+    }
+    program();
+    floor();
+    for (int round = 0; round < rounds; ++round) {
+        if (round % 2 == 0) {
+            warmFloors.push_back(floor());
+            warmPrograms.push_back(program());
+        } else {
+            warmPrograms.push_back(program());
+            warmFloors.push_back(floor());
+        }
+    }
+    fs::remove(list);
+    fs::remove(out);
+    fs::remove(err);
+    figures.coldProgram = Summarise(coldPrograms);
+    figures.coldFloor = Summarise(coldFloors);
+    figures.warmProgram = Summarise(warmPrograms);
+    figures.warmFloor = Summarise(warmFloors);
+    return figures;
+}
+
+void PrintCold(const char* title, const std::vector<ColdFigures>& sizes, bool cold) {
+    std::printf("%s\n", title);
+    std::printf("%-7s %7s %7s %22s %22s %16s\n", "songs", "listed", "read", "dry run (process)",
+                "floor (16 threads)", "dry run / floor");
+    for (const ColdFigures& figures : sizes) {
+        const Timing& program = cold ? figures.coldProgram : figures.warmProgram;
+        const Timing& floor = cold ? figures.coldFloor : figures.warmFloor;
+        std::printf("%-7zu %7zu %7zu %10.1f (%9.1f) %10.1f (%9.1f) %6.2f (%6.2f)\n", figures.songs,
+                    figures.listed, figures.read, program.best * 1e3, program.median * 1e3,
+                    floor.best * 1e3, floor.median * 1e3, program.best / floor.best,
+                    program.median / floor.median);
+    }
+}
+
+// The cold mode: see the top of this file.
+int RunCold(const fs::path& dir, int rounds, const std::string& program,
+            const bench::LibraryShape& shape) {
+    if (program.empty()) {
+        std::cerr << "bench_rename: --cold times the command line: give it with --cli PROGRAM\n";
+        return 2;
+    }
+    if (const std::optional<std::string> why = bench::CannotDropCaches()) {
+        std::cerr << "bench_rename: --cold not run: " << *why << "\n";
+        return 2;
+    }
+    if (const std::optional<std::string> why = bench::NotOnDisk(dir)) {
+        std::cerr << "bench_rename: --cold not run: " << *why
+                  << "; give a folder on a disk with --dir\n";
+        return 2;
+    }
+    const fs::path root = bench::LibraryRoot(dir, shape);
+    const bench::LibrarySize size = bench::EnsureLibrary(root, shape);
+    std::string pattern = (dir / "bfr-bench-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) {
+        std::perror("mkdtemp");
+        return 1;
+    }
+    const fs::path scratch = pattern;
+    const std::vector<std::string> command = [&] {
+        std::vector<std::string> arguments{program};
+        for (std::string& argument : bench::DryRunArguments(program, scratch)) {
+            arguments.push_back(std::move(argument));
+        }
+        return arguments;
+    }();
+    std::vector<ColdFigures> sizes;
+    for (const std::size_t songs : {std::size_t{5000}, shape.songs}) {
+        sizes.push_back(MeasureCold(scratch, root, shape, songs, rounds, command));
+    }
+    fs::remove_all(scratch);
+
+    std::string shown;
+    for (const std::string& argument : command) {
+        shown += (shown.empty() ? "" : " ") + argument;
+    }
+    std::printf("`%s - <list >log` on the library %s (%zu charts, %.1f GB), %d rounds\n",
+                shown.c_str(), root.c_str(), size.charts, static_cast<double>(size.bytes) / 1e9,
+                rounds);
+    std::printf(
+        "times in ms, fastest round (median round); the floor reads the first 4 KiB of "
+        "each chart read with %u threads\n",
+        kFloorThreads);
+    PrintCold("cold: page cache dropped before each run (sync; echo 3 > /proc/sys/vm/drop_caches)",
+              sizes, true);
+    PrintCold("warm: the same runs, cache kept", sizes, false);
+    std::printf("bar: the cold dry run at most 1.5 times its floor\n");
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     int rounds = 5;
     fs::path dir = fs::temp_directory_path();
     std::string program;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        if (std::strcmp(argv[i], "--rounds") == 0) {
-            rounds = std::max(1, std::atoi(argv[i + 1]));
-        } else if (std::strcmp(argv[i], "--dir") == 0) {
-            dir = argv[i + 1];
-        } else if (std::strcmp(argv[i], "--cli") == 0) {
-            program = fs::absolute(argv[i + 1]).string();
+    bool cold = false;
+    bench::LibraryShape shape;
+    for (int i = 1; i < argc; ++i) {
+        const bool valued = i + 1 < argc;
+        if (std::strcmp(argv[i], "--cold") == 0) {
+            cold = true;
+        } else if (valued && std::strcmp(argv[i], "--rounds") == 0) {
+            rounds = std::max(1, std::atoi(argv[++i]));
+        } else if (valued && std::strcmp(argv[i], "--dir") == 0) {
+            dir = argv[++i];
+        } else if (valued && std::strcmp(argv[i], "--cli") == 0) {
+            program = fs::absolute(argv[++i]).string();
+        } else if (valued && std::strcmp(argv[i], "--seed") == 0) {
+            shape.seed = std::strtoull(argv[++i], nullptr, 10);
+        } else {
+            std::cerr << "usage: bench_rename [--rounds N] [--dir FOLDER] [--cli PROGRAM]\n"
+                         "       bench_rename --cold --cli PROGRAM [--rounds N] [--dir FOLDER] "
+                         "[--seed N]\n";
+            return 2;
         }
+    }
+    if (cold) {
+        return RunCold(dir, rounds, program, shape);
     }
     std::string pattern = (dir / "bfr-bench-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) {
