@@ -193,5 +193,16 @@ int main(int argc, char** argv) {
     }
     std::printf("a whole dry run names each of the %zu folders that hold charts\n",
                 size.chartFolders);
+    // A program that took only part of the library (or none of it: a folder argument it does not
+    // take as a library) gives figures that are not of the whole library.
+    for (const Row& row : rows) {
+        if (row.renamed != size.chartFolders || !WIFEXITED(row.status) ||
+            WEXITSTATUS(row.status) != 0) {
+            std::printf(
+                "note: `%s` (%s) did not dry-run the whole library: its figures are not "
+                "of a whole dry run\n",
+                row.way.c_str(), row.cache.c_str());
+        }
+    }
     return 0;
 }
