@@ -1,6 +1,7 @@
 #include "bench_system.h"
 
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <spawn.h>
 #include <stdio.h>
 #include <sys/resource.h>
@@ -9,16 +10,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <linux/magic.h>
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iostream>
 #include <iterator>
-#include <sstream>
 #include <thread>
 
 extern char** environ;
