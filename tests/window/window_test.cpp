@@ -346,7 +346,7 @@ class WindowTest : public QObject {
         QCOMPARE(form_->windowTitle(), u"ZEM'S BMSフォルダ名変更ユーティリティ"_s);
         QCOMPARE(form_->size(), QSize(418, 231));
         QCOMPARE(list_->count(), 0);
-        QCOMPARE(preview_->text(), QString());
+        QTRY_COMPARE(preview_->text(), QString());
         QCOMPARE(template_->text(), u"1 [2] 3 - 5"_s);
         QCOMPARE(QApplication::focusWidget(), template_);
         QCOMPARE(template_->selectedText(), u"1 [2] 3 - 5"_s);
@@ -542,7 +542,7 @@ class WindowTest : public QObject {
             expectedPaths.append(PathOf(name));
         }
         QCOMPARE(Rows(), expectedPaths);
-        QCOMPARE(preview_->text(), QString());
+        QTRY_COMPARE(preview_->text(), QString());
     }
 
     void dropTargets_data() {
@@ -563,7 +563,7 @@ class WindowTest : public QObject {
         QVERIFY(DropPaths({path}, widget));
         QCOMPARE(Rows(), QStringList{path});
         QCOMPARE(template_->text(), u"1 [2] 3 - 5"_s);
-        QCOMPARE(preview_->text(), QString());
+        QTRY_COMPARE(preview_->text(), QString());
     }
 
     void otherUrlsIgnored() {
@@ -579,7 +579,7 @@ class WindowTest : public QObject {
         const QString b = WriteChart(u"b/chart.bms"_s);
         QVERIFY(DropPaths({b}));
         ClickRow(0);
-        QCOMPARE(preview_->text(), kFooName);
+        QTRY_COMPARE(preview_->text(), kFooName);
 
         // The chart changes on disk; the preview only follows when asked again.
         WriteChart(u"b/chart.bms"_s, "Other");
@@ -588,7 +588,7 @@ class WindowTest : public QObject {
         QCOMPARE(Rows(), (QStringList{a, b, b}));
         QCOMPARE(list_->currentRow(), 1);
         QCOMPARE(Selected(), b);
-        QCOMPARE(preview_->text(), kFooName);
+        QTRY_COMPARE(preview_->text(), kFooName);
     }
 
     void previewFollowsThePlan_data() {
@@ -633,13 +633,13 @@ class WindowTest : public QObject {
         template_->setText(nameTemplate);
         QVERIFY(DropPaths({chart}));
         ClickRow(0);
-        QCOMPARE(preview_->text(), expected);
-        QCOMPARE(preview_->toolTip(), tooltip);
+        QTRY_COMPARE(preview_->text(), expected);
+        QTRY_COMPARE(preview_->toolTip(), tooltip);
         QCOMPARE(form_->windowTitle(), u"ZEM'S BMSフォルダ名変更ユーティリティ"_s);
         // A chart that can be named again takes the tooltip away.
         template_->setText(u"1"_s);
-        QCOMPARE(preview_->text(), u"Foo"_s);
-        QCOMPARE(preview_->toolTip(), QString());
+        QTRY_COMPARE(preview_->text(), u"Foo"_s);
+        QTRY_COMPARE(preview_->toolTip(), QString());
     }
 
     // 曲ごとに名付ける names the folder after its song, in the preview as in the batch.
@@ -659,9 +659,9 @@ class WindowTest : public QObject {
         const QString hyper = WriteChart(u"BMS/song/b.bms"_s, "Foo", "Bar", "Baz [HYPER]", "7");
         QVERIFY(DropPaths({hyper}));
         ClickRow(0);
-        QCOMPARE(preview_->text(), u"Foo [Bar] Baz [HYPER] - ★★★★★★★"_s);
+        QTRY_COMPARE(preview_->text(), u"Foo [Bar] Baz [HYPER] - ★★★★★★★"_s);
         song->click();
-        QCOMPARE(preview_->text(), kFooName);
+        QTRY_COMPARE(preview_->text(), kFooName);
 
         MessageCloser closer;
         QTest::mouseClick(start_, Qt::LeftButton);
@@ -677,13 +677,13 @@ class WindowTest : public QObject {
         list_->setFocus();
         QTest::keyClick(list_, Qt::Key_Down);
         QCOMPARE(Selected(), a);
-        QCOMPARE(preview_->text(), u"Alpha [Bar] Baz - ★★★☆☆☆"_s);
+        QTRY_COMPARE(preview_->text(), u"Alpha [Bar] Baz - ★★★☆☆☆"_s);
         QTest::keyClick(list_, Qt::Key_Down);
         QCOMPARE(Selected(), b);
-        QCOMPARE(preview_->text(), u"Beta [Bar] Baz - ★★★☆☆☆"_s);
+        QTRY_COMPARE(preview_->text(), u"Beta [Bar] Baz - ★★★☆☆☆"_s);
         QTest::keyClick(list_, Qt::Key_Up);
         QCOMPARE(Selected(), a);
-        QCOMPARE(preview_->text(), u"Alpha [Bar] Baz - ★★★☆☆☆"_s);
+        QTRY_COMPARE(preview_->text(), u"Alpha [Bar] Baz - ★★★☆☆☆"_s);
     }
 
     void templateEdits_data() {
@@ -704,7 +704,7 @@ class WindowTest : public QObject {
         QVERIFY(DropPaths({path}));
         if (select) {
             ClickRow(0);
-            QCOMPARE(preview_->text(), kFooName);
+            QTRY_COMPARE(preview_->text(), kFooName);
         }
         // Typing over the whole template, one character at a time as an input method commits it.
         template_->setFocus();
@@ -715,7 +715,7 @@ class WindowTest : public QObject {
             QApplication::sendEvent(template_, &commit);
         }
         QCOMPARE(template_->text(), typed);
-        QCOMPARE(preview_->text(), expected);
+        QTRY_COMPARE(preview_->text(), expected);
         QCOMPARE(form_->windowTitle(), u"ZEM'S BMSフォルダ名変更ユーティリティ"_s);
     }
 
@@ -779,10 +779,10 @@ class WindowTest : public QObject {
         const QString path = WriteChart(u"song/chart.bms"_s);
         QVERIFY(DropPaths({path}));
         ClickRow(0);
-        QCOMPARE(preview_->text(), kFooName);
+        QTRY_COMPARE(preview_->text(), kFooName);
         QTest::mouseClick(clear_, Qt::LeftButton);
         QCOMPARE(list_->count(), 0);
-        QCOMPARE(preview_->text(), kFooName);
+        QTRY_COMPARE(preview_->text(), kFooName);
 
         MessageCloser closer;
         QTest::mouseClick(start_, Qt::LeftButton);
@@ -791,21 +791,21 @@ class WindowTest : public QObject {
     }
 
     void readFailureTitle_data() {
-        QTest::addColumn<bool>("folder");
+        QTest::addColumn<bool>("dangling");     // "bad" is a symbolic link to nothing
         QTest::addColumn<QByteArray>("bytes");  // written as the file "bad" when not empty
         QTest::newRow("missing file") << false << QByteArray();
-        QTest::newRow("a folder") << true << QByteArray();
+        QTest::newRow("dangling symbolic link") << true << QByteArray();
         // A file that holds none of the four keywords names nothing, as an unreadable one.
         QTest::newRow("no chart header") << false << QByteArray("just some notes\r\n");
     }
 
     void readFailureTitle() {
-        QFETCH(bool, folder);
+        QFETCH(bool, dangling);
         QFETCH(QByteArray, bytes);
         const QString good = WriteChart(u"good/chart.bms"_s);
         const QString bad = PathOf(u"bad"_s);
-        if (folder) {
-            QVERIFY(QDir().mkpath(bad));
+        if (dangling) {
+            QVERIFY(QFile::link(PathOf(u"nothing"_s), bad));
         }
         if (!bytes.isEmpty()) {
             QFile file(bad);
@@ -815,13 +815,13 @@ class WindowTest : public QObject {
         QVERIFY(DropPaths({good, bad}));
         QCOMPARE(Rows(), (QStringList{bad, good}));
         ClickRow(1);
-        QCOMPARE(preview_->text(), kFooName);
+        QTRY_COMPARE(preview_->text(), kFooName);
         ClickRow(0);
-        QCOMPARE(form_->windowTitle(), u"変換エラー"_s);
-        QCOMPARE(preview_->text(), QString());
+        QTRY_COMPARE(form_->windowTitle(), u"変換エラー"_s);
+        QTRY_COMPARE(preview_->text(), QString());
         // The title stays, also once a good chart is shown again.
         ClickRow(1);
-        QCOMPARE(preview_->text(), kFooName);
+        QTRY_COMPARE(preview_->text(), kFooName);
         QCOMPARE(form_->windowTitle(), u"変換エラー"_s);
     }
 
@@ -840,8 +840,8 @@ class WindowTest : public QObject {
         QCOMPARE(list_->horizontalScrollBar()->maximum(), 0);
 
         ClickRow(0);
-        QCOMPARE(form_->windowTitle(), u"変換エラー"_s);
-        QCOMPARE(preview_->text(), QString());
+        QTRY_COMPARE(form_->windowTitle(), u"変換エラー"_s);
+        QTRY_COMPARE(preview_->text(), QString());
 
         MessageCloser closer;
         QTest::mouseClick(start_, Qt::LeftButton);
@@ -869,7 +869,7 @@ class WindowTest : public QObject {
         QCOMPARE(list_->count(), 1);
 
         ClickRow(0);
-        QCOMPARE(preview_->text(), kFooName);
+        QTRY_COMPARE(preview_->text(), kFooName);
         MessageCloser closer;
         QTest::mouseClick(start_, Qt::LeftButton);
         QTRY_COMPARE(closer.texts, QStringList{kDone});
@@ -891,6 +891,7 @@ class WindowTest : public QObject {
         const QString two = WriteChart(u"BMS/song2/chart.bms"_s, "山田", "ロック", "夜明け", "5");
         QVERIFY(DropPaths({two, one}));
         ClickRow(0);
+        QTRY_COMPARE(preview_->text(), kFooName);
         const QString preview = preview_->text();
 
         {
@@ -913,7 +914,7 @@ class WindowTest : public QObject {
         QVERIFY(!QFileInfo::exists(one));
         // Entries keep their old paths, and the preview stays as it was.
         QCOMPARE(Rows(), (QStringList{one, two}));
-        QCOMPARE(preview_->text(), preview);
+        QTRY_COMPARE(preview_->text(), preview);
         QCOMPARE(form_->windowTitle(), u"ZEM'S BMSフォルダ名変更ユーティリティ"_s);
 
         // A second start finds the old paths gone, skips them without a failure, and says so.
@@ -986,7 +987,7 @@ class WindowTest : public QObject {
         const QString chart = WriteChart(u"BMS/song1/chart.bms"_s);
         QVERIFY(DropPaths({chart}));
         ClickRow(0);
-        QCOMPARE(preview_->text(), kFooName);
+        QTRY_COMPARE(preview_->text(), kFooName);
 
         MessageCloser closer(action == u"undo"_s ? MessageCloser::Close::Undo
                                                  : MessageCloser::Close::Click);
@@ -1013,7 +1014,7 @@ class WindowTest : public QObject {
         }
         QCOMPARE(closer.critical, QList<bool>(errors.size(), true));
         // A preview that cannot be made shows nothing rather than the last name.
-        QCOMPARE(preview_->text(), action == u"preview"_s ? QString() : kFooName);
+        QTRY_COMPARE(preview_->text(), action == u"preview"_s ? QString() : kFooName);
         QCOMPARE(form_->windowTitle(), u"ZEM'S BMSフォルダ名変更ユーティリティ"_s);
         QVERIFY(start_->isEnabled());
     }
@@ -1048,7 +1049,7 @@ class WindowTest : public QObject {
         QTRY_COMPARE(closer.texts.size(), 1);
         QVERIFY(closer.texts.first().contains(u"読み込めません"_s));
         QCOMPARE(form_->windowTitle(), u"変換エラー"_s);
-        QCOMPARE(preview_->text(), QString());
+        QTRY_COMPARE(preview_->text(), QString());
         QVERIFY(QFileInfo(dir_->filePath(u"BMS/song1"_s)).isDir());
     }
 

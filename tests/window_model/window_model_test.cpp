@@ -287,14 +287,16 @@ TEST(WindowModel, RunsABatchAndItsUndo) {
     ScriptedFileSystem fileSystem;
     window_model::WindowModel model(
         fileSystem, [&logs] { return logs.path(); }, &IgnoringCase);
-    ASSERT_TRUE(model.Drop({two, one, root / "BMS/gone/chart.bms"}));
+    ASSERT_EQ(model.Drop({two, one, root / "BMS/gone/chart.bms"}, {}),
+              window_model::DropStart::Added);
     model.Select(1);  // song1, after gone
     EXPECT_EQ(model.PreviewSelected()->name, "Artist1 [Bar] Baz - ★★★☆☆☆");
 
     Wakes wakes;
     ASSERT_TRUE(model.StartBatch(wakes.Wake()));
     EXPECT_FALSE(model.StartBatch(wakes.Wake())) << "a second batch started";
-    EXPECT_FALSE(model.Drop({one})) << "a drop was taken during the batch";
+    EXPECT_EQ(model.Drop({one}, {}), window_model::DropStart::Refused)
+        << "a drop was taken during the batch";
     wakes.UntilEnded(model);
     const window_model::Completion batch = model.Finish();
     EXPECT_EQ(batch.failure.has_value(), false);
