@@ -39,6 +39,9 @@ bool IsChartFile(const fs::directory_entry& entry) {
     return HasChartExtension(entry.path()) && entry.is_regular_file(ignored);
 }
 
+// Entries of one folder between two progress calls, where one folder holds many.
+constexpr std::size_t kEntriesPerProgress = 4096;
+
 // What the system says about a failure, as UTF-8 text.
 std::string SystemMessage(const std::error_code& error) {
 #ifdef _WIN32
@@ -115,8 +118,14 @@ ChartTree WalkChartTree(const fs::path& folder, const ChartWalkProgress& progres
         const fs::path current = std::move(folders.back());
         folders.pop_back();
         std::error_code failure;
+        std::size_t entries = 0;
         for (fs::directory_iterator it(current, failure), end; !failure && it != end;
              it.increment(failure)) {
+            // A folder of many thousand entries is told (and may be stopped) on the way too.
+            if (++entries % kEntriesPerProgress == 0 && progress && progress(tree.charts.size())) {
+                tree.stopped = true;
+                break;
+            }
             std::error_code ignored;
             // The type comes from the folder's own listing where the system gives it, so most
             // entries cost no further call.
@@ -129,6 +138,9 @@ ChartTree WalkChartTree(const fs::path& folder, const ChartWalkProgress& progres
             } else if (IsChartFile(*it)) {
                 tree.charts.push_back(it->path());
             }
+        }
+        if (tree.stopped) {
+            break;
         }
         if (failure) {
             tree.unread.push_back({current, SystemMessage(failure)});
