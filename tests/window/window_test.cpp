@@ -608,7 +608,8 @@ class WindowTest : public QObject {
     }
 
     // A library that takes long to walk shows its progress once the delay is over, counting the
-    // charts found, while the window takes no drop and no start; キャンセル adds nothing of it.
+    // charts found, while the window takes no drop and no start; キャンセル adds nothing of it, and
+    // closing the window stops it.
     void walkShowsProgressAndCancels() {
         fileSystem_->walkAnswer = [](const std::filesystem::path& folder,
                                      const host::ChartWalkProgress& progress) {
@@ -646,6 +647,11 @@ class WindowTest : public QObject {
         QCOMPARE(Rows(), QStringList{first});
         QCOMPARE(closer.texts, QStringList{});
         QCOMPARE(closer.errors, QStringList{});
+
+        // Closing the window during a walk stops it: nothing is lost, so nothing holds it open.
+        QVERIFY(DropPaths({PathOf(u"lib"_s)}));
+        QVERIFY(!start_->isEnabled());
+        QVERIFY(form_->close());
     }
 
     // A chart that never ends holds nothing up: the window goes on, the next selection's preview
