@@ -257,7 +257,11 @@ void MainWindow::showEvent(QShowEvent* event) {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-    if (model_->Busy()) {
+    // A walk loses nothing when it stops: it is cancelled and the window closes at once. A batch
+    // or an undo is stopped only by its own キャンセル, between two entries.
+    if (model_->Running() == window_model::WorkKind::Walk) {
+        model_->Cancel();
+    } else if (model_->Busy()) {
         event->ignore();
         return;
     }

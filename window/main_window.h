@@ -47,7 +47,8 @@ class MainWindow : public QWidget {
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
-    // The window stays open while a batch or an undo runs: it is stopped with its own Cancel.
+    // The window stays open while a batch or an undo runs: it is stopped with its own Cancel. A
+    // walk of dropped folders is cancelled and the window closes.
     void closeEvent(QCloseEvent* event) override;
 
   private:

@@ -144,6 +144,11 @@ class WindowModel {
     // True from a start until Finish.
     bool Busy() const { return worker_.joinable(); }
 
+    // The work under way; nullopt when none is.
+    std::optional<WorkKind> Running() const {
+        return Busy() ? std::optional<WorkKind>(kind_) : std::nullopt;
+    }
+
     // How far the work has got; the next progress wakes the window again.
     Progress TakeProgress();
 

@@ -26,6 +26,7 @@
 #include <QScrollBar>
 #include <QSemaphore>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <QUrl>
 #include <QtTest>
@@ -74,7 +75,8 @@ const QString kOneGone = kDone +
                          kGone;
 
 // Closes every message that appears while it lives and keeps what each one said: the completion
-// message and the undo message, found by their own object names, and any error box. The progress
+// message, the undo message and the message after a folder's walk, found by their own object
+// names, and any error box. The progress
 // of a batch is left alone.
 class MessageCloser : public QObject {
   public:
@@ -117,7 +119,8 @@ class MessageCloser : public QObject {
         }
         auto* dialog = qobject_cast<QDialog*>(modal);
         if (dialog == nullptr || (dialog->objectName() != u"completionMessage"_s &&
-                                  dialog->objectName() != u"undoMessage"_s)) {
+                                  dialog->objectName() != u"undoMessage"_s &&
+                                  dialog->objectName() != u"walkMessage"_s)) {
             qWarning("an unknown modal window: %s", qPrintable(modal->objectName()));
             modal->close();
             return;
@@ -573,6 +576,98 @@ class WindowTest : public QObject {
         QVERIFY(Drop(list_->viewport(),
                      {QUrl(u"https://example.org/b.bms"_s), QUrl::fromLocalFile(path)}));
         QCOMPARE(Rows(), QStringList{path});
+    }
+
+    // A folder dropped from a file manager stands for every chart below it, sorted into the list
+    // with the files dropped beside it; a dropped folder with no chart is told once the walk is
+    // done.
+    void dropFolder() {
+        const QString a = WriteChart(u"lib/song1/a.bms"_s);
+        const QString b = WriteChart(u"lib/song2/deep/b.BME"_s);
+        const QString loose = WriteChart(u"loose.bms"_s);
+        QVERIFY(QDir().mkpath(dir_->filePath(u"empty"_s)));
+        MessageCloser closer;
+        QVERIFY(DropPaths({loose, PathOf(u"lib"_s), PathOf(u"empty"_s)}));
+        QTRY_COMPARE(Rows(), (QStringList{a, b, loose}));
+        QTRY_COMPARE(closer.names, QStringList{u"walkMessage"_s});
+        QCOMPARE(closer.texts, QStringList{u"リストに追加した譜面: 3件\n"
+                                           u"譜面が見つからないフォルダ: 1件\n"_s +
+                                           PathOf(u"empty"_s)});
+        QVERIFY(start_->isEnabled());
+        QVERIFY(clear_->isEnabled());
+    }
+
+    // Paths given to the program at its start (a file manager's "Open with") are listed as if
+    // they were dropped, folders walked.
+    void pathsGivenAtStart() {
+        const QString a = WriteChart(u"lib/x/a.bms"_s);
+        const QString c = WriteChart(u"c.bms"_s);
+        form_->AddPaths({QFile::encodeName(c).toStdString(),
+                         QFile::encodeName(PathOf(u"lib"_s)).toStdString()});
+        QTRY_COMPARE(Rows(), (QStringList{c, a}));
+    }
+
+    // A library that takes long to walk shows its progress once the delay is over, counting the
+    // charts found, while the window takes no drop and no start; キャンセル adds nothing of it, and
+    // closing the window stops it.
+    void walkShowsProgressAndCancels() {
+        fileSystem_->walkAnswer = [](const std::filesystem::path& folder,
+                                     const host::ChartWalkProgress& progress) {
+            host::ChartTree tree;
+            for (std::size_t found = 1;; ++found) {
+                tree.charts.push_back(folder / (std::to_string(found) + ".bms"));
+                if (progress(found)) {
+                    tree.stopped = true;
+                    return tree;
+                }
+                // A slow disk: one folder a millisecond.
+                QThread::msleep(1);
+            }
+        };
+        const QString first = WriteChart(u"first.bms"_s);
+        QVERIFY(DropPaths({first}));
+        QVERIFY(QDir().mkpath(dir_->filePath(u"lib"_s)));
+        MessageCloser closer;
+        QVERIFY(DropPaths({PathOf(u"lib"_s)}));
+        auto* progress = form_->findChild<QProgressDialog*>(u"progressDialog"_s);
+        QVERIFY(progress != nullptr);
+        QVERIFY(!start_->isEnabled());
+        QVERIFY(!clear_->isEnabled());
+        QVERIFY(!DropPaths({WriteChart(u"other.bms"_s)}));
+        QTRY_VERIFY(progress->isVisible());
+        auto* text = progress->findChild<QLabel*>(u"progressText"_s);
+        QVERIFY(text != nullptr);
+        QTRY_VERIFY2(text->text().startsWith(u"譜面を探しています（見つかった譜面: "_s),
+                     qPrintable(text->text()));
+
+        auto* cancel = progress->findChild<QPushButton*>(u"cancelButton"_s);
+        QVERIFY(cancel != nullptr);
+        cancel->click();
+        QTRY_VERIFY(start_->isEnabled());
+        QCOMPARE(Rows(), QStringList{first});
+        QCOMPARE(closer.texts, QStringList{});
+        QCOMPARE(closer.errors, QStringList{});
+
+        // Closing the window during a walk stops it: nothing is lost, so nothing holds it open.
+        QVERIFY(DropPaths({PathOf(u"lib"_s)}));
+        QVERIFY(!start_->isEnabled());
+        QVERIFY(form_->close());
+    }
+
+    // A chart that never ends holds nothing up: the window goes on, the next selection's preview
+    // shows once the model has made it, and closing the window stops the read.
+    void endlessChartNeverHoldsTheWindow() {
+        const QString good = WriteChart(u"good/chart.bms"_s);
+        const QString endless = PathOf(u"endless.bms"_s);
+        fileSystem_->charts.insert(QFile::encodeName(endless).toStdString());
+        fileSystem_->endless.insert(QFile::encodeName(endless).toStdString());
+        QVERIFY(DropPaths({good, endless}));
+        QCOMPARE(Rows(), (QStringList{endless, good}));
+        ClickRow(0);
+        ClickRow(1);
+        QTRY_COMPARE(preview_->text(), kFooName);
+        ClickRow(0);
+        // cleanup closes the window while the endless chart is read.
     }
 
     void selectionAndPreviewKeptAcrossDrop() {
