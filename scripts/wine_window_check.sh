@@ -479,6 +479,25 @@ row_folder_walk_cancel() {
 row "キャンセル stops the walk of a large dropped folder, and nothing is added" \
     row_folder_walk_cancel
 
+row_close_during_walk() {
+    drag $(at 250 60) "$large"
+    wait_until has "dialog.0.button=キャンセル" || return 1
+    # A walk loses nothing when it stops: closing the window cancels it, and the program ends.
+    wine "$probe_exe" close >/dev/null 2>&1 || return 1
+    local try
+    for try in $(seq 1 80); do
+        kill -0 "$window_pid" 2>/dev/null || break
+        sleep 0.25
+    done
+    ! kill -0 "$window_pid" 2>/dev/null || {
+        echo "  the program still runs after its window was closed" >&2
+        return 1
+    }
+    window_pid=
+}
+row "closing the window during a folder's walk cancels it and ends the program" \
+    row_close_during_walk
+
 # Scaled for a monitor at 150 % (144 dpi), as Wine's registry sets it for its programs; set back
 # to 96 dpi whatever happens, for the next run.
 row_scaled() {

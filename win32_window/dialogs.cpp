@@ -178,6 +178,12 @@ INT_PTR CALLBACK ProgressWindow::DialogProc(HWND window, UINT message, WPARAM wP
             return TRUE;
         case WM_CLOSE:
             return TRUE;  // only the end of the work closes it
+        case WM_NCDESTROY:
+            // Gone with its owner too, when the main window closes during a walk.
+            if (self != nullptr) {
+                self->window_ = nullptr;
+            }
+            return FALSE;
         default:
             return FALSE;
     }

@@ -367,8 +367,13 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             ShowPreview();
             return 0;
         case WM_CLOSE:
-            // The window stays open while work runs: it is stopped with its own キャンセル.
-            if (!locked_ && !model_.Busy()) {
+            // A walk loses nothing when it stops: it is cancelled and the window closes at once
+            // (the model waits for the walk's stop as it closes). A batch or an undo keeps the
+            // window open: it is stopped with its own キャンセル.
+            if (model_.Running() == window_model::WorkKind::Walk) {
+                model_.Cancel();
+                DestroyWindow(window_);
+            } else if (!locked_ && !model_.Busy()) {
                 DestroyWindow(window_);
             }
             return 0;

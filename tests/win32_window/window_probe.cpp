@@ -4,6 +4,7 @@
 //   window_probe click CAPTION  presses the button with that caption in a dialog or the window
 //   window_probe wait-click CAPTION  the same as soon as the button shows (for up to a minute),
 //                               without the start of a new program between two looks
+//   window_probe close          asks the window to close, as its close box or Alt+F4 does
 //   window_probe ping           whether the window's thread answers a message within ten seconds
 // Prints UTF-8 lines "key=value"; exits with 1 when the window is not there.
 #include <windows.h>
@@ -277,6 +278,9 @@ int wmain(int argc, wchar_t* argv[]) {
     const std::wstring command = argc > 1 ? argv[1] : L"state";
     if (command == L"wait-click" && argc > 2) {
         return WaitAndClick(main, argv[2]);
+    }
+    if (command == L"close") {
+        return PostMessageW(main, WM_CLOSE, 0, 0) ? 0 : 1;
     }
     if (command == L"ping") {
         return Ping(main);
