@@ -159,8 +159,8 @@ std::string LibraryChart(int index) {
     return text;
 }
 
-// A library of `songs` song folders with three charts each (a chart body as LibraryChart writes
-// it), made once per process in a temporary folder; BFR_BENCH_LIBRARY names one to use instead.
+// A library of `songs` song folders with three charts each, made once per process in a temporary
+// folder; BFR_BENCH_LIBRARY names one to use instead.
 QString Library(int songs) {
     const QByteArray given = qgetenv("BFR_BENCH_LIBRARY");
     if (!given.isEmpty()) {
@@ -175,7 +175,8 @@ QString Library(int songs) {
                 root / ("BMS" + std::to_string(song % 20)) / ("Song " + std::to_string(song));
             std::filesystem::create_directories(folder);
             for (const char* name : {"_7n.bms", "_7h.bme", "_7a.bml"}) {
-                std::ofstream(folder / name, std::ios::binary) << LibraryChart(song);
+                // Only the walk reads the folder: a header is all a chart needs here.
+                std::ofstream(folder / name, std::ios::binary) << "#TITLE Title " << song << "\r\n";
             }
         }
         made = songs;
@@ -185,9 +186,10 @@ QString Library(int songs) {
 
 // Drops the folder of a library of range(0) song folders on an empty list, until its charts are
 // listed. The walk runs on the model's worker thread: max_stall_ms is the longest the window's
-// event loop went without turning meanwhile (listing the charts found at the end included), and
-// peak_MiB the process's peak memory so far. With BFR_BENCH_COLD=1 (root only) the page cache is
-// dropped before each drop, as on a cold disk.
+// event loop went without turning meanwhile (listing the charts found at the end included),
+// peak_MiB the process's peak memory so far and before_MiB what it was before the first drop.
+// With BFR_BENCH_COLD=1 (root only) the page cache is dropped before each drop, as on a cold
+// disk.
 void BM_DropLibraryFolder(benchmark::State& state) {
     const QString library = Library(static_cast<int>(state.range(0)));
     const bool cold = qgetenv("BFR_BENCH_COLD") == "1";
@@ -199,6 +201,7 @@ void BM_DropLibraryFolder(benchmark::State& state) {
     auto* clear = form.findChild<QPushButton*>(QStringLiteral("clearButton"));
     QMimeData mime;
     mime.setUrls({QUrl::fromLocalFile(library)});
+    const long before = PeakKiB();
     // Ticks whenever the event loop turns, noting the longest gap between two turns.
     QElapsedTimer sinceTick;
     qint64 maxStall = 0;
@@ -228,6 +231,7 @@ void BM_DropLibraryFolder(benchmark::State& state) {
     }
     state.counters["max_stall_ms"] = static_cast<double>(maxStall);
     state.counters["peak_MiB"] = static_cast<double>(PeakKiB()) / 1024.0;
+    state.counters["before_MiB"] = static_cast<double>(before) / 1024.0;
     state.SetItemsProcessed(state.iterations() * 3 * state.range(0));
 }
 BENCHMARK(BM_DropLibraryFolder)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(3);

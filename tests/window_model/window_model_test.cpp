@@ -341,14 +341,13 @@ window_model::Completion DropAndWait(window_model::WindowModel& model,
     return added;
 }
 
-// The list's texts with root taken off the front of each.
+// The listed charts under root, in list order, with "/" between their parts on every system.
 std::vector<std::string> ListedUnder(const window_model::WindowModel& model, const fs::path& root) {
-    const std::string prefix = window_model::DisplayText(root) + "/";
-    std::vector<std::string> texts;
-    for (const std::string& text : model.List().Texts()) {
-        texts.push_back(text.rfind(prefix, 0) == 0 ? text.substr(prefix.size()) : "!" + text);
+    std::vector<std::string> listed;
+    for (const window_model::ListEntry& entry : model.List().Entries()) {
+        listed.push_back(entry.chart.chart.lexically_relative(root).generic_string());
     }
-    return texts;
+    return listed;
 }
 
 struct FolderDropRow {
@@ -358,7 +357,7 @@ struct FolderDropRow {
     std::vector<std::string> before;                         // dropped first, one by one
     std::vector<std::string> dropped;                        // then dropped together
     std::vector<std::string> expected;                       // the list, under the root
-    std::string message;  // what Finish says; {root} stands for the root's text
+    std::string message;  // what Finish says; "{root}/" stands for the root's text and separator
 };
 
 class FolderDrop : public testing::TestWithParam<FolderDropRow> {};
@@ -395,8 +394,10 @@ TEST_P(FolderDrop, ListsEveryChartBelowIt) {
     EXPECT_EQ(completion.failure.has_value(), false);
     EXPECT_EQ(ListedUnder(model, root.path()), row.expected);
     std::string message = row.message;
-    for (std::size_t at; (at = message.find("{root}")) != std::string::npos;) {
-        message.replace(at, 6, window_model::DisplayText(root.path()));
+    const std::string rootText = window_model::DisplayText(root.path() / "x")
+                                     .substr(0, window_model::DisplayText(root.path()).size() + 1);
+    for (std::size_t at; (at = message.find("{root}/")) != std::string::npos;) {
+        message.replace(at, 7, rootText);
     }
     EXPECT_EQ(completion.text, message);
 }
