@@ -1,7 +1,10 @@
 // Finding chart files by their names: a song folder's charts, and every chart of a library.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
+#include <functional>
+#include <string>
 #include <system_error>
 #include <vector>
 
@@ -25,5 +28,28 @@ enum class ChartDepth {
 // Throws only std::bad_alloc.
 std::vector<std::filesystem::path> ListChartFiles(const std::filesystem::path& folder,
                                                   ChartDepth depth, std::error_code& error);
+
+// A folder that a walk could not read, and why.
+struct UnreadFolder {
+    std::filesystem::path folder;
+    std::string systemMessage;  // UTF-8, what the system said
+};
+
+// What a walk of a folder tree found.
+struct ChartTree {
+    std::vector<std::filesystem::path> charts;  // in the order of their paths' text
+    std::vector<UnreadFolder> unread;           // the folders passed over, in the order met
+    bool stopped = false;  // the walk was asked to stop: charts holds what was found before
+};
+
+// Told how many charts a walk has found so far, after each folder it reads; true stops the walk.
+using ChartWalkProgress = std::function<bool(std::size_t found)>;
+
+// Every chart file in folder and in every folder below it; a symbolic link to a folder is not
+// followed (folder itself may be one). Each folder that cannot be read, folder itself included,
+// is passed over and told, so that a library with one broken folder still gives the rest.
+// Throws only std::bad_alloc.
+ChartTree WalkChartTree(const std::filesystem::path& folder,
+                        const ChartWalkProgress& progress = {});
 
 }  // namespace host

@@ -99,6 +99,19 @@ class FileSystem {
                                                           std::error_code& error) {
         return ListChartFiles(folder, depth, error);
     }
+
+    // True when path is a folder, symbolic links followed. Throws only std::bad_alloc.
+    virtual bool IsFolder(const std::filesystem::path& path) {
+        std::error_code ignored;
+        return std::filesystem::is_directory(path, ignored);
+    }
+
+    // Every chart file in folder and below it, as WalkChartTree finds them, progress told after
+    // each folder. Throws only std::bad_alloc.
+    virtual ChartTree WalkCharts(const std::filesystem::path& folder,
+                                 const ChartWalkProgress& progress) {
+        return WalkChartTree(folder, progress);
+    }
 };
 
 // The real file system of this machine.

@@ -6,7 +6,8 @@
 # "FAILED: ROW", and a last line "N passed, M failed".
 #   scripts/wine_window_check.sh WINDOW.exe PROBE.exe DRAG_SOURCE CLI.exe
 # WINEPREFIX chooses the Wine prefix (default build/wine-prefix, made on first use).
-# BFR_SCREENSHOT=FILE also saves a picture of the window with a few charts listed.
+# BFR_SCREENSHOT=FILE also saves a picture of the window with a few charts listed, and
+# BFR_PROGRESS_SCREENSHOT=FILE one of the screen while a dropped folder's walk shows its progress.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 . "$root/scripts/lib.sh"
@@ -391,6 +392,112 @@ row_song_naming() {
 }
 row "曲ごとに名付ける names the preview after the folder's song, as --song does" row_song_naming
 
+# A folder dropped stands for every chart file in it and below it, whatever the letter case of
+# the extension; other files are left out.
+walk="$work/walk"
+chart "$walk" A_曲 山田太郎 ピアノ 春の雨 7
+chart "$walk/b_集" C_曲 さくら ロック 夜明け 4
+mkdir -p "$walk/b_集/C_曲/sabun"
+printf '#TITLE 夜明け [HYPER]\r\n' >"$walk/b_集/C_曲/sabun/d.BmS"
+printf '{"info": {"title": "Dawn", "level": 3}}' >"$walk/b_集/e.Bmson"
+printf '#TITLE root\r\n' >"$walk/root.bme"
+printf 'not a chart\r\n' >"$walk/A_曲/readme.txt"
+printf '#TITLE old\r\n' >"$walk/A_曲/譜面.bms.bak"
+# rows_are TREE RELATIVE...: the list holds exactly these charts of TREE, in this order.
+rows_are() {
+    local tree_w i=0 relative
+    tree_w=$(winepath -w "$1")
+    shift
+    expect "rows" "$#" "$(value list.count "$now")" || return 1
+    for relative in "$@"; do
+        expect "row $i" "$tree_w\\${relative//\//\\}" "$(value "list.$i" "$now")" || return 1
+        i=$((i + 1))
+    done
+}
+walk_rows=(A_曲/譜面.bms b_集/C_曲/sabun/d.BmS b_集/C_曲/譜面.bms b_集/e.Bmson root.bme)
+
+row_folder_drop() {
+    wine "$probe_exe" click リストクリア >/dev/null 2>&1
+    wait_until has "list.count=0" || return 1
+    drag $(at 250 60) "$walk"
+    wait_until has "list.count=${#walk_rows[@]}" || {
+        expect "rows after the folder's drop" "${#walk_rows[@]}" "$(value list.count "$now")"
+        return 1
+    }
+    rows_are "$walk" "${walk_rows[@]}" && expect "window enabled" 1 "$(value enabled "$now")" &&
+        expect "dialogs" "" "$(grep '^dialog\.' <<<"$now")"
+}
+row "a dropped folder lists exactly its charts at every depth, sorted" row_folder_drop
+
+row_folder_without_charts() {
+    mkdir -p "$work/empty/空"
+    printf 'not a chart\r\n' >"$work/empty/空/readme.txt"
+    drag $(at 250 60) "$work/empty/空"
+    wait_until has "dialog.0.button=OK" || return 1
+    local message
+    # The whole message, its lines after the first included.
+    message=$(awk '/^dialog\.0\.text=/ { on = 1 } on && /^dialog\.0\.button=/ { exit } on' <<<"$now")
+    echo "  the message said $(printf '%q' "$message")" >&2
+    wine "$probe_exe" click OK >/dev/null 2>&1
+    wait_until has "enabled=1" || return 1
+    # The message names the folder; the list is as it was.
+    [[ "$message" == *空* ]] || {
+        echo "  the message does not name the folder: $(printf '%q' "$message")" >&2
+        return 1
+    }
+    rows_are "$walk" "${walk_rows[@]}"
+}
+row "a dropped folder without a chart says so and adds nothing" row_folder_without_charts
+
+# A library of many song folders: its walk shows the progress window, and キャンセル adds nothing.
+large="$work/large"
+mkdir -p "$large"
+(cd "$large" && mkdir -p 集{01..40}/曲{001..500})
+for folder in "$large"/*/*; do
+    : >"$folder/譜面.bms"
+done
+row_folder_walk_cancel() {
+    drag $(at 250 60) "$large"
+    # The progress shows after half a second, as a batch's does; while it shows, the window
+    # answers (it repaints and moves) and the walk goes on.
+    wait_until has "dialog.0.button=キャンセル" || return 1
+    local walking
+    walking=$(value dialog.0.text "$now")
+    echo "  the progress said $(printf '%q' "$walking")" >&2
+    [ -z "${BFR_PROGRESS_SCREENSHOT:-}" ] || import -window root "$BFR_PROGRESS_SCREENSHOT"
+    expect "the window answers during the walk" answered=1 \
+        "$(wine "$probe_exe" ping 2>/dev/null | tr -d '\r')" || return 1
+    # A second drop meanwhile, on the list beside the progress window, is refused.
+    drag $(at 400 180) "$tree/a_春/譜面.bms"
+    wine "$probe_exe" click キャンセル >/dev/null 2>&1 || {
+        echo "  the walk ended before キャンセル was pressed" >&2
+        return 1
+    }
+    wait_until has "enabled=1" || return 1
+    rows_are "$walk" "${walk_rows[@]}" && expect "dialogs" "" "$(grep '^dialog\.' <<<"$now")"
+}
+row "キャンセル stops the walk of a large dropped folder, and nothing is added" \
+    row_folder_walk_cancel
+
+row_close_during_walk() {
+    drag $(at 250 60) "$large"
+    wait_until has "dialog.0.button=キャンセル" || return 1
+    # A walk loses nothing when it stops: closing the window cancels it, and the program ends.
+    wine "$probe_exe" close >/dev/null 2>&1 || return 1
+    local try
+    for try in $(seq 1 80); do
+        kill -0 "$window_pid" 2>/dev/null || break
+        sleep 0.25
+    done
+    ! kill -0 "$window_pid" 2>/dev/null || {
+        echo "  the program still runs after its window was closed" >&2
+        return 1
+    }
+    window_pid=
+}
+row "closing the window during a folder's walk cancels it and ends the program" \
+    row_close_during_walk
+
 # Scaled for a monitor at 150 % (144 dpi), as Wine's registry sets it for its programs; set back
 # to 96 dpi whatever happens, for the next run.
 row_scaled() {
@@ -412,6 +519,80 @@ row_scaled() {
     return $rc
 }
 row "the layout scaled at 144 dpi (627x347)" row_scaled
+
+# restart_window [ARGUMENT...]: starts the window again, from the work folder, with these
+# arguments, as Explorer's "Open with" starts it with a file.
+restart_window() {
+    kill "$window_pid" 2>/dev/null || true
+    wineserver -k 2>/dev/null || true
+    wineserver -w
+    (cd "$work" && exec wine "$window_exe" "$@" >/dev/null 2>&1) &
+    window_pid=$!
+    wait_until has "enabled=1" || return 1
+    read -r origin_x origin_y <<<"$(value origin "$now")"
+}
+
+# A huge chart with no keyword: its read takes long, and the preview waits for it, not the window.
+huge="$work/huge"
+chart "$huge" b_小曲 山田太郎 ピアノ 小さな歌 2
+mkdir -p "$huge/a_巨大"
+truncate -s 4G "$huge/a_巨大/譜面.bms"
+
+row_command_line() {
+    # A chart by its whole Windows path, and a folder relative to the working folder.
+    restart_window "$(winepath -w "$huge/b_小曲/譜面.bms")" walk || return 1
+    wait_until has "list.count=$((${#walk_rows[@]} + 1))" || {
+        expect "rows" "$((${#walk_rows[@]} + 1))" "$(value list.count "$now")"
+        return 1
+    }
+    expect "row 0" "$(winepath -w "$huge/b_小曲/譜面.bms")" "$(value list.0 "$now")" &&
+        expect "row 1" "$(winepath -w "$walk/A_曲/譜面.bms")" "$(value list.1 "$now")" &&
+        expect "title" "ZEM'S BMSフォルダ名変更ユーティリティ" "$(value title "$now")"
+}
+row "the paths given on the command line are listed, a folder as its charts" row_command_line
+
+row_huge_chart_preview() {
+    local small preview
+    small=$(cd "$huge" && wine "$cli_exe" -t "1 [2] 3 - 5" b_小曲/譜面.bms 2>/dev/null |
+        tr -d '\r' | cut -f 4 | sed 's/.*\\\\//')
+    wine "$probe_exe" click リストクリア >/dev/null 2>&1
+    wait_until has "list.count=0" || return 1
+    drag $(at 250 60) "$huge/a_巨大/譜面.bms" "$huge/b_小曲/譜面.bms"
+    wait_until has "list.count=2" || return 1
+    click 250 $((12 + 6)) # b_小曲
+    wait_until has "preview=$small" || return 1
+    click 250 6 # a_巨大: its read begins
+    # The window answers at once while the chart is read: a hang guard with a time limit.
+    expect "the window answers during the read" answered=1 \
+        "$(wine "$probe_exe" ping 2>/dev/null | tr -d '\r')" || return 1
+    now=$(state) || return 1
+    echo "  while the huge chart was read the preview said $(printf '%q' "$(value preview "$now")")" >&2
+    # A newer request takes over: the huge read stops, and the small chart's name shows.
+    click 250 $((12 + 6))
+    click 50 130
+    xdotool key End type '!'
+    wait_until has "preview=$small!" || {
+        expect "preview after the huge chart" "$small!" "$(value preview "$now")"
+        return 1
+    }
+    xdotool key BackSpace
+    wait_until has "preview=$small" || return 1
+    # Read to its end this time: the preview shows what it found, the window answering all along.
+    click 250 6
+    # However long the read takes on a busy machine (five minutes at most), the window answers.
+    local deadline=$((SECONDS + 300)) unanswered=0
+    now=$(state) || return 1
+    while ! has "title=変換エラー" && [ "$SECONDS" -lt "$deadline" ]; do
+        wine "$probe_exe" ping >/dev/null 2>&1 || unanswered=$((unanswered + 1))
+        now=$(state) || return 1
+        sleep 1
+    done
+    expect "times the window did not answer during the read" 0 "$unanswered" &&
+        expect "title after the read" 変換エラー "$(value title "$now")" &&
+        expect "preview after the read" "" "$(value preview "$now")"
+}
+row "a 4 GiB chart is read off the window's thread, the preview shows it after" \
+    row_huge_chart_preview
 
 row_glyphs() {
     [ ! -s "$glyph_report" ] || {

@@ -90,6 +90,16 @@ void ProgressWindow::Update(const std::wstring& text, std::size_t done, std::siz
     }
     SetDlgItemTextW(window_, kProgressTextId, text.c_str());
     HWND bar = GetDlgItem(window_, kProgressBarId);
+    // A walk does not know its total: the bar then moves on its own, as a busy bar does.
+    const LONG_PTR style = GetWindowLongPtrW(bar, GWL_STYLE);
+    const bool unknown = total == 0;
+    if (unknown != ((style & PBS_MARQUEE) != 0)) {
+        SetWindowLongPtrW(bar, GWL_STYLE, unknown ? style | PBS_MARQUEE : style & ~PBS_MARQUEE);
+        SendMessageW(bar, PBM_SETMARQUEE, unknown ? TRUE : FALSE, 0);
+    }
+    if (unknown) {
+        return;
+    }
     // The bar counts in int; a total past that is scaled down.
     const std::size_t limit = 0x7fffffff;
     const std::size_t divisor = total > limit ? total / limit + 1 : 1;
@@ -168,6 +178,12 @@ INT_PTR CALLBACK ProgressWindow::DialogProc(HWND window, UINT message, WPARAM wP
             return TRUE;
         case WM_CLOSE:
             return TRUE;  // only the end of the work closes it
+        case WM_NCDESTROY:
+            // Gone with its owner too, when the main window closes during a walk.
+            if (self != nullptr) {
+                self->window_ = nullptr;
+            }
+            return FALSE;
         default:
             return FALSE;
     }

@@ -42,6 +42,7 @@ class ProgressWindow {
     // onCancel is empty).
     bool Show(HWND owner, HFONT font, const std::wstring& title, const std::wstring& cancelText,
               std::function<void()> onCancel);
+    // Shows text and done of total; a total of 0 is unknown (a walk's).
     void Update(const std::wstring& text, std::size_t done, std::size_t total);
     // Replaces the text, as when the work is stopping.
     void SetText(const std::wstring& text);

@@ -1,11 +1,16 @@
-// Starts the program on Windows: the model, one window, and the window's message loop.
+// Starts the program on Windows: the model, one window listing the paths the program was given,
+// and the window's message loop.
 #include <windows.h>
 // After windows.h, which declares what they use.
 #include <commctrl.h>
+#include <shellapi.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <memory>
 #include <numeric>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/file_system.h"
@@ -35,6 +40,38 @@ std::vector<std::size_t> ListBoxOrder(const std::vector<std::string>& utf8Texts)
     return order;
 }
 
+// The paths the program was started with: what Explorer's "Open with" passes, or the files
+// dropped on the program's icon. A relative path is made whole against the working folder by
+// GetFullPathNameW, which is how Windows itself resolves a relative path for every call that
+// takes one.
+std::vector<std::filesystem::path> GivenPaths() {
+    std::vector<std::filesystem::path> paths;
+    int count = 0;
+    const std::unique_ptr<LPWSTR, decltype(&LocalFree)> owned(
+        CommandLineToArgvW(GetCommandLineW(), &count), &LocalFree);
+    LPWSTR* arguments = owned.get();
+    if (arguments == nullptr) {
+        return paths;
+    }
+    for (int i = 1; i < count; ++i) {
+        if (arguments[i][0] == L'\0') {
+            continue;  // an empty argument names nothing
+        }
+        const DWORD size = GetFullPathNameW(arguments[i], 0, nullptr, nullptr);
+        std::wstring full(size, L'\0');
+        const DWORD length =
+            size == 0 ? 0 : GetFullPathNameW(arguments[i], size, full.data(), nullptr);
+        if (length == 0 || length >= size) {
+            // No whole path could be made: listed as given, and the batch says what it is.
+            paths.emplace_back(arguments[i]);
+            continue;
+        }
+        full.resize(length);
+        paths.emplace_back(std::move(full));
+    }
+    return paths;
+}
+
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE /*instance*/, HINSTANCE /*previous*/, PWSTR /*commandLine*/,
@@ -50,6 +87,8 @@ int WINAPI wWinMain(HINSTANCE /*instance*/, HINSTANCE /*previous*/, PWSTR /*comm
     if (!window.Open(show)) {
         return 1;
     }
+    // Listed once the window shows, so a folder's walk shows its progress over it.
+    window.ListPaths(GivenPaths());
     MSG message;
     while (GetMessageW(&message, nullptr, 0, 0) > 0) {
         if (window.PreTranslate(message)) {

@@ -29,6 +29,8 @@ constexpr DWORD kWindowStyle =
 
 // The worker's wake-up, posted to the window's own thread.
 constexpr UINT kWakeMessage = WM_APP + 1;
+// The preview thread's wake-up: the preview asked for last is ready.
+constexpr UINT kPreviewMessage = WM_APP + 2;
 // Timers: the delay before the progress shows, and the pause between two of its updates.
 constexpr UINT_PTR kProgressDelayTimer = 1;
 constexpr UINT_PTR kProgressUpdateTimer = 2;
@@ -361,9 +363,17 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             wakePending_->store(false);
             OnWake();
             return 0;
+        case kPreviewMessage:
+            ShowPreview();
+            return 0;
         case WM_CLOSE:
-            // The window stays open while work runs: it is stopped with its own キャンセル.
-            if (!locked_ && !model_.Busy()) {
+            // A walk loses nothing when it stops: it is cancelled and the window closes at once
+            // (the model waits for the walk's stop as it closes). A batch or an undo keeps the
+            // window open: it is stopped with its own キャンセル.
+            if (model_.Running() == window_model::WorkKind::Walk) {
+                model_.Cancel();
+                DestroyWindow(window_);
+            } else if (!locked_ && !model_.Busy()) {
                 DestroyWindow(window_);
             }
             return 0;
@@ -396,16 +406,33 @@ void MainWindow::OnDrop(HDROP drop) {
         paths.emplace_back(std::move(name));
     }
     DragFinish(drop);
+    ListPaths(paths);
+}
+
+void MainWindow::ListPaths(const std::vector<std::filesystem::path>& paths) {
+    if (paths.empty() || Refusing()) {
+        return;
+    }
+    window_model::DropStart start = window_model::DropStart::Refused;
     try {
-        if (!model_.Drop(paths)) {
-            return;  // work under way: the list stays as it is
-        }
+        start = model_.Drop(paths, WakeFunction());
     } catch (const std::exception& error) {
         ShowList();
         ShowFailure({std::string(text::kDropFailed), error.what()});
         return;
     }
-    ShowList();
+    switch (start) {
+        case window_model::DropStart::Added:
+            ShowList();
+            break;
+        case window_model::DropStart::Walking:
+            // Shown and stopped as a batch is; the charts are listed when it ends.
+            workKind_ = window_model::WorkKind::Walk;
+            LockForWork(true);
+            break;
+        case window_model::DropStart::Refused:
+            break;  // work under way: the list stays as it is
+    }
 }
 
 void MainWindow::ShowList() {
@@ -445,20 +472,25 @@ void MainWindow::OnCommand(int id, int code) {
 }
 
 void MainWindow::ClearList() {
-    if (!Refusing()) {
-        model_.Clear();
+    if (!Refusing() && model_.Clear()) {
         ShowList();
     }
 }
 
 void MainWindow::UpdatePreview() {
+    // Read on the model's preview thread: a chart of gigabytes never holds the window up, and
+    // each newer request (a key typed, another row) supersedes the one under way.
+    model_.RequestPreview(PreviewWakeFunction());
+}
+
+void MainWindow::ShowPreview() {
     std::optional<window_model::Preview> preview;
     TTTOOLINFOW tool{};
     tool.cbSize = sizeof tool;
     tool.hwnd = window_;
     tool.uId = reinterpret_cast<UINT_PTR>(previewLabel_.Window());
     try {
-        preview = model_.PreviewSelected();
+        preview = model_.TakePreview();
     } catch (const std::exception& error) {
         SetWindowTextW(previewLabel_.Window(), L"");
         tool.lpszText = const_cast<wchar_t*>(L"");
@@ -467,7 +499,7 @@ void MainWindow::UpdatePreview() {
         return;
     }
     if (!preview) {
-        return;  // nothing selected: the preview keeps what it shows
+        return;  // taken already, or nothing selected: the preview keeps what it shows
     }
     SetWindowTextW(previewLabel_.Window(), Wide(preview->name).c_str());
     std::wstring refusal = Wide(preview->refusal);
@@ -487,6 +519,12 @@ std::function<void()> MainWindow::WakeFunction() {
             PostMessageW(window, kWakeMessage, 0, 0);
         }
     };
+}
+
+std::function<void()> MainWindow::PreviewWakeFunction() {
+    HWND window = window_;
+    // Called on the preview thread, once for the newest request: only posts.
+    return [window] { PostMessageW(window, kPreviewMessage, 0, 0); };
 }
 
 void MainWindow::StartBatch() {
@@ -543,8 +581,9 @@ void MainWindow::ShowProgress() {
     if (!locked_ || progress_.Window() != nullptr || model_.WorkEnded()) {
         return;
     }
+    // A batch and a walk stop between two entries or folders; an undo runs to its end.
     std::function<void()> onCancel;
-    if (workKind_ == window_model::WorkKind::Batch) {
+    if (workKind_ != window_model::WorkKind::Undo) {
         onCancel = [this] {
             model_.Cancel();
             // The entry under way is finished first, which on a slow disk can be seen.
@@ -582,9 +621,15 @@ void MainWindow::FinishWork() {
     }
     const window_model::Completion completion = model_.Finish();
     LockForWork(false);
+    if (completion.listChanged) {
+        ShowList();
+    }
     if (completion.failure) {
         ShowFailure(*completion.failure);
         return;
+    }
+    if (completion.text.empty()) {
+        return;  // a walk with nothing to tell, or one that was cancelled
     }
     ++messagesUp_;
     CompletionDialog message(

@@ -1,7 +1,8 @@
 // The program's main window on Windows: the legend of the template's digits, the template box,
 // the list of dropped charts, the preview of the selected chart's folder name and the buttons
 // that clear the list and start the batch. It presents the window model: what each part shows
-// comes from the model, and every event goes to it.
+// comes from the model, and every event goes to it. The model walks dropped folders and makes the
+// preview on threads of its own; the window shows what they give when the model wakes it.
 #pragma once
 
 #include <windows.h>
@@ -41,6 +42,10 @@ class MainWindow : public BaseWindow<MainWindow> {
     // Makes the window, centred on the screen, and shows it with the focus in the template box.
     bool Open(int show);
 
+    // Lists paths as a drop of them would: the files at once, a folder's charts once the walk
+    // that finds them ends. For the paths the program was started with ("Open with").
+    void ListPaths(const std::vector<std::filesystem::path>& paths);
+
     // Takes the keys that the window handles itself before the dialog manager sees them (Enter,
     // Escape), and gives the rest to the dialog manager (Tab between the parts). True when msg
     // was used up.
@@ -64,7 +69,10 @@ class MainWindow : public BaseWindow<MainWindow> {
     void OnDrop(HDROP drop);
     void ShowList();
     void OnCommand(int id, int code);
+    // Asks the model for the preview of the selection; it comes back with kPreviewMessage.
     void UpdatePreview();
+    // The preview the model has made: the label shows it, unless a newer one was asked for.
+    void ShowPreview();
     // リストクリア: empties the list; the preview keeps what it shows.
     void ClearList();
     void StartBatch();
@@ -82,6 +90,7 @@ class MainWindow : public BaseWindow<MainWindow> {
     // Drops and starts are refused while work runs or a message is up.
     bool Refusing() const;
     std::function<void()> WakeFunction();
+    std::function<void()> PreviewWakeFunction();
 
     window_model::WindowModel& model_;
     UINT dpi_ = kBaseDpi;

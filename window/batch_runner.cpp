@@ -32,10 +32,27 @@ BatchRunner::BatchRunner(window_model::WindowModel& model, QWidget* window)
     connect(progressTimer_, &QTimer::timeout, this, &BatchRunner::TakeProgress);
 }
 
+std::function<void()> BatchRunner::Wake() {
+    return [this] { QMetaObject::invokeMethod(this, &BatchRunner::TakeProgress); };
+}
+
+bool BatchRunner::Drop(const std::vector<std::filesystem::path>& paths) {
+    switch (model_.Drop(paths, Wake())) {
+        case window_model::DropStart::Refused:
+            return false;
+        case window_model::DropStart::Added:
+            emit listChanged();
+            return true;
+        case window_model::DropStart::Walking:
+            break;
+    }
+    BeginWork(true);
+    return true;
+}
+
 void BatchRunner::StartBatch() {
     try {
-        if (!model_.StartBatch(
-                [this] { QMetaObject::invokeMethod(this, &BatchRunner::TakeProgress); })) {
+        if (!model_.StartBatch(Wake())) {
             return;
         }
     } catch (const std::exception& error) {
@@ -47,8 +64,7 @@ void BatchRunner::StartBatch() {
 }
 
 void BatchRunner::StartUndo() {
-    if (!model_.StartUndo(
-            [this] { QMetaObject::invokeMethod(this, &BatchRunner::TakeProgress); })) {
+    if (!model_.StartUndo(Wake())) {
         return;
     }
     BeginWork(false);
@@ -153,9 +169,21 @@ void BatchRunner::Finish() {
     const window_model::Completion completion = model_.Finish();
     EndProgress();
     emit workEnded();
+    if (completion.listChanged) {
+        emit listChanged();
+    }
     if (completion.failure) {
         ShowFailure(window_, QString::fromStdString(completion.failure->what),
                     QString::fromStdString(completion.failure->reason));
+        return;
+    }
+    if (completion.kind == window_model::WorkKind::Walk) {
+        // A walk that found every folder's charts, or was cancelled, has nothing to tell.
+        if (!completion.text.empty()) {
+            CompletionMessage message(QString::fromStdString(completion.text), window_);
+            message.setObjectName(QStringLiteral("walkMessage"));
+            message.exec();
+        }
         return;
     }
     CompletionMessage message(QString::fromStdString(completion.text), window_,

@@ -1,10 +1,14 @@
-// Runs the model's batch rename and its undo for the Qt window: the progress dialog with its
-// キャンセル, the completion and undo messages, and the failure box when the work cannot run.
+// Runs the model's work for the Qt window (the batch rename, its undo, and the walk of dropped
+// folders): the progress dialog with its キャンセル, the completion, undo and walk messages, and
+// the failure box when the work cannot run.
 #pragma once
 
 #include <QElapsedTimer>
 #include <QObject>
 #include <QString>
+#include <filesystem>
+#include <functional>
+#include <vector>
 
 #include "window_model/window_model.h"
 
@@ -26,12 +30,22 @@ class BatchRunner : public QObject {
     // failure box.
     void StartBatch();
 
+    // Lists dropped paths through the model; a drop with folders is walked with the progress
+    // dialog as a batch is. False when the model refused the drop (work is under way). Throws
+    // what WindowModel::Drop throws.
+    bool Drop(const std::vector<std::filesystem::path>& paths);
+
+    // The wake the model calls from its worker thread: hands it to this object's thread.
+    std::function<void()> Wake();
+
   signals:
     // The work started: the window's buttons wait until workEnded.
     void workStarted();
     void workEnded();
     // A chart could not be read: the window marks its title.
     void chartUnreadable();
+    // The model's list changed (a drop): the window shows it again.
+    void listChanged();
 
   private:
     void StartUndo();

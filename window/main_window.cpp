@@ -96,6 +96,7 @@ MainWindow::MainWindow(host::FileSystem& fileSystem, window_model::LogFolder log
     connect(runner_, &BatchRunner::workStarted, this, &MainWindow::WorkStarted);
     connect(runner_, &BatchRunner::workEnded, this, &MainWindow::WorkEnded);
     connect(runner_, &BatchRunner::chartUnreadable, this, &MainWindow::SetReadFailureTitle);
+    connect(runner_, &BatchRunner::listChanged, this, &MainWindow::ShowList);
     ConnectWidgets();
     AcceptFileDrops();
 }
@@ -256,7 +257,11 @@ void MainWindow::showEvent(QShowEvent* event) {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-    if (model_->Busy()) {
+    // A walk loses nothing when it stops: it is cancelled and the window closes at once. A batch
+    // or an undo is stopped only by its own キャンセル, between two entries.
+    if (model_->Running() == window_model::WorkKind::Walk) {
+        model_->Cancel();
+    } else if (model_->Busy()) {
         event->ignore();
         return;
     }
@@ -308,7 +313,8 @@ void MainWindow::TakeDragEvent(QEvent* event) {
         return;
     }
     auto* drop = static_cast<QDropEvent*>(event);
-    // While a batch or an undo runs the list stays as it is: no drop is taken.
+    // While a batch, an undo or the walk of a drop runs the list stays as it is: no drop is
+    // taken.
     if (model_->Busy()) {
         drop->ignore();
         return;
@@ -343,22 +349,30 @@ void MainWindow::TakeDragEvent(QEvent* event) {
 }
 
 void MainWindow::AddPaths(const std::vector<std::filesystem::path>& paths) {
-    if (model_->Drop(paths)) {
-        chartList->Show(model_->List().Entries(), model_->List().Selected());
-    }
+    runner_->Drop(paths);
+}
+
+void MainWindow::ShowList() {
+    chartList->Show(model_->List().Entries(), model_->List().Selected());
 }
 
 void MainWindow::ClearList() {
-    model_->Clear();
-    chartList->Show(model_->List().Entries(), model_->List().Selected());
+    if (model_->Clear()) {
+        ShowList();
+    }
 }
 
 void MainWindow::UpdatePreview() {
     model_->Select(chartList->SelectedRow());
     model_->SetTemplate(templateEdit->text().toStdString());
+    // Read on the model's preview thread: a huge chart or a slow disk never holds the window.
+    model_->RequestPreview([this] { QMetaObject::invokeMethod(this, &MainWindow::ShowPreview); });
+}
+
+void MainWindow::ShowPreview() {
     std::optional<window_model::Preview> preview;
     try {
-        preview = model_->PreviewSelected();
+        preview = model_->TakePreview();
     } catch (const std::exception& error) {
         previewLabel->clear();
         previewLabel->setToolTip(QString());

@@ -35,17 +35,20 @@ class MainWindow : public QWidget {
     // Renames go to fileSystem, batch logs to the folder logFolder gives.
     MainWindow(host::FileSystem& fileSystem, window_model::LogFolder logFolder,
                QWidget* parent = nullptr);
-    // Stops a batch under way between two entries, and waits for it.
+    // Stops a batch under way between two entries and a preview's read, and waits for them.
     ~MainWindow() override;
 
-    // Lists paths as if they were dropped (the program's own command line).
+    // Lists paths as if they were dropped (the program's own command line): files at once, and
+    // the charts in folders once their walk is done. Nothing is added while work runs. Throws
+    // what WindowModel::Drop throws.
     void AddPaths(const std::vector<std::filesystem::path>& paths);
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
-    // The window stays open while a batch or an undo runs: it is stopped with its own Cancel.
+    // The window stays open while a batch or an undo runs: it is stopped with its own Cancel. A
+    // walk of dropped folders is cancelled and the window closes.
     void closeEvent(QCloseEvent* event) override;
 
   private:
@@ -64,8 +67,12 @@ class MainWindow : public QWidget {
     // Enter and Escape in the focusable widgets; true when the key is taken here.
     bool HandleKeyPress(QObject* watched, QEvent* event);
 
-    // Shows the folder name that the template gives the selected entry.
+    // Asks the model for the folder name that the template gives the selected entry.
     void UpdatePreview();
+    // Shows the newest preview once the model has made it.
+    void ShowPreview();
+    // Shows the model's list.
+    void ShowList();
     void ClearList();
     // The buttons wait while work runs; the focus comes back where it was once it is done.
     void WorkStarted();

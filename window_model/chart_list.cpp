@@ -72,6 +72,10 @@ std::string DisplayText(const std::filesystem::path& path) {
 }
 
 void ChartList::Add(const std::vector<std::filesystem::path>& paths) {
+    Adopt(Merged(paths));
+}
+
+ChartList::Merge ChartList::Merged(const std::vector<std::filesystem::path>& paths) const {
     std::vector<ListEntry> entries = entries_;
     entries.reserve(entries.size() + paths.size());
     for (const std::filesystem::path& path : paths) {
@@ -85,16 +89,24 @@ void ChartList::Add(const std::vector<std::filesystem::path>& paths) {
     }
     const std::vector<std::size_t> order = order_(texts);
 
-    std::vector<ListEntry> sorted;
-    sorted.reserve(entries.size());
-    std::optional<std::size_t> selected;
+    Merge merge;
+    merge.entries.reserve(entries.size());
+    merge.moved.resize(entries_.size());
     for (std::size_t position = 0; position < order.size(); ++position) {
-        if (selected_ && order[position] == *selected_) {
-            selected = position;
+        if (order[position] < entries_.size()) {
+            merge.moved[order[position]] = position;
         }
-        sorted.push_back(std::move(entries[order[position]]));
+        merge.entries.push_back(std::move(entries[order[position]]));
     }
-    entries_ = std::move(sorted);
+    return merge;
+}
+
+void ChartList::Adopt(Merge merge) {
+    std::optional<std::size_t> selected;
+    if (selected_ && *selected_ < merge.moved.size()) {
+        selected = merge.moved[*selected_];
+    }
+    entries_ = std::move(merge.entries);
     selected_ = selected;
 }
 

@@ -50,6 +50,19 @@ class ChartList {
     // (no code page 932 conversion, no memory) with the list as it was.
     void Add(const std::vector<std::filesystem::path>& paths);
 
+    // The list with paths added and put in order, made without changing this one, so that a
+    // large drop is made ready off the window's thread while the window reads (and selects in)
+    // the list; Adopt then puts it in place. Throws as Add does.
+    struct Merge {
+        std::vector<ListEntry> entries;
+        std::vector<std::size_t> moved;  // where each entry of the list it was made from went
+    };
+    Merge Merged(const std::vector<std::filesystem::path>& paths) const;
+
+    // Puts a merge made from this list (as it is now) in place; the selected entry stays
+    // selected.
+    void Adopt(Merge merge);
+
     // Empties the list; nothing is selected.
     void Clear();
 

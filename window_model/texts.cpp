@@ -219,10 +219,39 @@ std::string UndoText(const renaming::UndoReport& report) {
 }
 
 std::string ProgressText(WorkKind kind, std::size_t done, std::size_t total) {
+    if (kind == WorkKind::Walk) {
+        return "譜面を探しています（見つかった譜面: " + std::to_string(done) + "件）";
+    }
     const std::string figures = "（" + std::to_string(done) + " / " + std::to_string(total) + "）";
     return (kind == WorkKind::Batch ? "フォルダ名を変更しています"
                                     : "フォルダ名を元に戻しています") +
            figures;
+}
+
+std::string WalkText(std::size_t added, const std::vector<FolderProblem>& noCharts,
+                     const std::vector<FolderProblem>& unread) {
+    if (noCharts.empty() && unread.empty()) {
+        return {};
+    }
+    std::vector<std::string> lines;
+    lines.push_back(Count("リストに追加した譜面", added));
+    const auto named = [&lines](std::string_view label, const std::vector<FolderProblem>& folders) {
+        if (folders.empty()) {
+            return;
+        }
+        lines.push_back(Count(label, folders.size()));
+        for (std::size_t i = 0; i < folders.size() && i < kNamedFailures; ++i) {
+            lines.push_back(folders[i].systemMessage.empty()
+                                ? folders[i].folder
+                                : folders[i].folder + ": " + folders[i].systemMessage);
+        }
+        if (folders.size() > kNamedFailures) {
+            lines.push_back("ほか" + std::to_string(folders.size() - kNamedFailures) + "件");
+        }
+    };
+    named("譜面が見つからないフォルダ", noCharts);
+    named("読み込めなかったフォルダ", unread);
+    return Joined(lines);
 }
 
 }  // namespace window_model

@@ -70,8 +70,25 @@ std::string CompletionText(const renaming::BatchReport& report,
 // the first of those with the reason.
 std::string UndoText(const renaming::UndoReport& report);
 
-// The progress of a batch ("フォルダ名を変更しています（2 / 4）") or of an undo.
-enum class WorkKind { Batch, Undo };
+// The work a window runs on the model's worker thread: the batch rename, its undo, or the walk
+// of dropped folders for their charts.
+enum class WorkKind { Batch, Undo, Walk };
+
+// The progress of a batch ("フォルダ名を変更しています（2 / 4）"), of an undo, or of a walk,
+// whose total is unknown: done is then the number of charts found so far
+// ("譜面を探しています（見つかった譜面: 120件）").
 std::string ProgressText(WorkKind kind, std::size_t done, std::size_t total);
+
+// A dropped folder with no chart anywhere in it, or one that a walk could not read.
+struct FolderProblem {
+    std::string folder;         // as the list would show it (UTF-8)
+    std::string systemMessage;  // why it could not be read; empty for a folder with no chart
+};
+
+// The message after a walk of dropped folders: how many charts were added, which dropped folders
+// hold no chart and which folders could not be read, and why. Empty when there is nothing to
+// tell (every folder was read and held charts).
+std::string WalkText(std::size_t added, const std::vector<FolderProblem>& noCharts,
+                     const std::vector<FolderProblem>& unread);
 
 }  // namespace window_model

@@ -1,7 +1,9 @@
 #include "window_model/window_model.h"
 
+#include <algorithm>
 #include <ctime>
 #include <exception>
+#include <iterator>
 #include <utility>
 
 #include "naming/folder_name.h"
@@ -74,6 +76,12 @@ struct WindowModel::Outcome {
     // An undo (its results point into its log):
     renaming::UndoLog undoLog;
     renaming::UndoReport undo;
+    // A walk of dropped folders:
+    bool cancelled = false;
+    ChartList::Merge merge;  // the list with the drop added
+    std::size_t added = 0;
+    std::vector<FolderProblem> noCharts;
+    std::vector<FolderProblem> unread;
 };
 
 WindowModel::WindowModel(host::FileSystem& fileSystem, LogFolder logFolder, SortOrder order)
@@ -84,21 +92,81 @@ WindowModel::WindowModel(host::FileSystem& fileSystem, LogFolder logFolder, Sort
 
 WindowModel::~WindowModel() {
     stop_.store(true);
+    {
+        const std::lock_guard<std::mutex> lock(previewMutex_);
+        closing_.store(true);
+    }
+    previewAsked_.notify_all();
+    if (previewThread_.joinable()) {
+        previewThread_.join();
+    }
     if (worker_.joinable()) {
         worker_.join();
     }
 }
 
-bool WindowModel::Drop(const std::vector<std::filesystem::path>& paths) {
+DropStart WindowModel::Drop(const std::vector<std::filesystem::path>& paths,
+                            std::function<void()> wake) {
+    if (Busy()) {
+        return DropStart::Refused;
+    }
+    const bool folders = std::any_of(paths.begin(), paths.end(), [this](const auto& path) {
+        return fileSystem_.IsFolder(path);
+    });
+    if (!folders) {
+        list_.Add(paths);
+        return DropStart::Added;
+    }
+    auto work = [this, paths](Outcome& outcome) {
+        std::vector<std::filesystem::path> listed;
+        std::size_t found = 0;
+        for (const std::filesystem::path& path : paths) {
+            if (stop_.load()) {
+                break;
+            }
+            // Asked again here: what was a folder at the drop may be gone or replaced since.
+            if (!fileSystem_.IsFolder(path)) {
+                listed.push_back(path);
+                continue;
+            }
+            host::ChartTree tree = fileSystem_.WalkCharts(path, [this, found](std::size_t more) {
+                Advance(found + more, 0);
+                return stop_.load();
+            });
+            if (tree.stopped) {
+                break;
+            }
+            for (host::UnreadFolder& folder : tree.unread) {
+                outcome.unread.push_back(
+                    {DisplayText(folder.folder), std::move(folder.systemMessage)});
+            }
+            if (tree.charts.empty()) {
+                outcome.noCharts.push_back({DisplayText(path), {}});
+            }
+            found += tree.charts.size();
+            listed.insert(listed.end(), std::make_move_iterator(tree.charts.begin()),
+                          std::make_move_iterator(tree.charts.end()));
+        }
+        if (stop_.load()) {
+            outcome.cancelled = true;
+            return;
+        }
+        outcome.added = listed.size();
+        // The list is only read here: the window's thread may read it too and select in it, but
+        // it changes nothing else of it while the walk runs (drops and Clear wait).
+        outcome.merge = list_.Merged(listed);
+    };
+    total_.store(0);
+    Start(WorkKind::Walk, std::move(work), std::move(wake));
+    return DropStart::Walking;
+}
+
+bool WindowModel::Clear() {
     if (Busy()) {
         return false;
     }
-    list_.Add(paths);
-    return true;
-}
-
-void WindowModel::Clear() {
     list_.Clear();
+    return true;
 }
 
 void WindowModel::Select(std::optional<std::size_t> row) {
@@ -109,13 +177,10 @@ void WindowModel::SetTemplate(std::string utf8) {
     template_ = std::move(utf8);
 }
 
-std::optional<Preview> WindowModel::PreviewSelected() {
-    const std::optional<std::size_t> row = list_.Selected();
-    if (!row) {
-        return std::nullopt;
-    }
-    const renaming::EntryReport plan =
-        renaming::PlanEntry(list_.Entries()[*row].chart, NameTemplate(), fileSystem_);
+namespace {
+
+// What the preview shows for plan.
+Preview PreviewOf(const renaming::EntryReport& plan) {
     Preview preview;
     if (!plan.target.empty()) {
         // Renamed, unchanged, or a name another folder already has: the name is shown all the
@@ -128,6 +193,92 @@ std::optional<Preview> WindowModel::PreviewSelected() {
         preview.refusal = ReasonText(plan.reason, plan.systemMessage);
     }
     return preview;
+}
+
+}  // namespace
+
+std::optional<Preview> WindowModel::PreviewSelected() {
+    const std::optional<std::size_t> row = list_.Selected();
+    if (!row) {
+        return std::nullopt;
+    }
+    return PreviewOf(renaming::PlanEntry(list_.Entries()[*row].chart, NameTemplate(), fileSystem_));
+}
+
+void WindowModel::RequestPreview(std::function<void()> wake) {
+    const std::optional<std::size_t> row = list_.Selected();
+    const std::lock_guard<std::mutex> lock(previewMutex_);
+    // Every older request is superseded, its read stopped and its result dropped, even when
+    // nothing is selected now.
+    const std::uint64_t id = previewId_.fetch_add(1) + 1;
+    previewReady_.reset();
+    previewRequest_.reset();
+    if (!row) {
+        return;
+    }
+    previewRequest_ =
+        PreviewRequest{id, list_.Entries()[*row].chart, template_, song_, std::move(wake)};
+    if (!previewThread_.joinable()) {
+        previewThread_ = std::thread([this] { RunPreviews(); });
+    }
+    previewAsked_.notify_one();
+}
+
+std::optional<Preview> WindowModel::TakePreview() {
+    std::optional<PreviewReady> ready;
+    {
+        const std::lock_guard<std::mutex> lock(previewMutex_);
+        ready.swap(previewReady_);
+    }
+    if (!ready) {
+        return std::nullopt;
+    }
+    if (ready->error) {
+        std::rethrow_exception(ready->error);
+    }
+    return ready->preview;
+}
+
+void WindowModel::RunPreviews() {
+    for (;;) {
+        PreviewRequest request;
+        {
+            std::unique_lock<std::mutex> lock(previewMutex_);
+            previewAsked_.wait(lock, [this] { return closing_.load() || previewRequest_; });
+            if (closing_.load()) {
+                return;
+            }
+            request = std::move(*previewRequest_);
+            previewRequest_.reset();
+        }
+        const std::uint64_t id = request.id;
+        const renaming::StopCheck superseded = [this, id] {
+            return closing_.load() || previewId_.load() != id;
+        };
+        PreviewReady ready{id, std::nullopt, nullptr};
+        // Nothing may leave a thread: an exception there would end the program.
+        try {
+            renaming::NameTemplate nameTemplate = renaming::MakeNameTemplate(request.templateText);
+            nameTemplate.song = request.song;
+            ready.preview = PreviewOf(
+                renaming::PlanEntry(request.chart, nameTemplate, fileSystem_, superseded));
+        } catch (const renaming::ReadStopped&) {
+            continue;  // a newer request, or the model closing, took over
+        } catch (...) {
+            ready.error = std::current_exception();
+        }
+        {
+            const std::lock_guard<std::mutex> lock(previewMutex_);
+            if (previewId_.load() != id) {
+                continue;
+            }
+            previewReady_ = std::move(ready);
+        }
+        // Called outside the lock: a window may take the preview at once, on this thread too.
+        if (request.wake) {
+            request.wake();
+        }
+    }
 }
 
 renaming::NameTemplate WindowModel::NameTemplate() const {
@@ -241,9 +392,19 @@ Completion WindowModel::Finish() {
         return completion;
     }
     if (outcome->error) {
-        completion.failure =
-            Failure{std::string(kind_ == WorkKind::Batch ? text::kStartFailed : text::kUndoFailed),
-                    *outcome->error};
+        completion.failure = Failure{std::string(kind_ == WorkKind::Batch  ? text::kStartFailed
+                                                 : kind_ == WorkKind::Undo ? text::kUndoFailed
+                                                                           : text::kDropFailed),
+                                     *outcome->error};
+        return completion;
+    }
+    if (kind_ == WorkKind::Walk) {
+        if (outcome->cancelled) {
+            return completion;
+        }
+        list_.Adopt(std::move(outcome->merge));
+        completion.listChanged = true;
+        completion.text = WalkText(outcome->added, outcome->noCharts, outcome->unread);
         return completion;
     }
     if (kind_ == WorkKind::Undo) {

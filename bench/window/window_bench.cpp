@@ -28,6 +28,9 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
+#include "bench/naming/peak_memory.h"
 #include "host/cp932.h"
 #include "host/file_system.h"
 #include "host/state_folder.h"
@@ -129,11 +132,16 @@ void BM_TemplateKeystroke(benchmark::State& state) {
 
     bool typeDigit = true;
     for (auto _ : state) {
-        // Typing a "4", then taking it back: every keystroke is an edit of the template.
+        // Typing a "4", then taking it back: every keystroke is an edit of the template, and its
+        // preview is made on the model's thread; the keystroke is done once the label shows it.
+        const QString before = preview->text();
         QKeyEvent key(QEvent::KeyPress, typeDigit ? Qt::Key_4 : Qt::Key_Backspace, Qt::NoModifier,
                       typeDigit ? QStringLiteral("4") : QString());
         QApplication::sendEvent(edit, &key);
         typeDigit = !typeDigit;
+        while (preview->text() == before) {
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        }
     }
     if (preview->text().isEmpty()) {
         state.SkipWithError("no preview was made");
@@ -150,6 +158,83 @@ std::string LibraryChart(int index) {
     }
     return text;
 }
+
+// A library of `songs` song folders with three charts each, made once per process in a temporary
+// folder; BFR_BENCH_LIBRARY names one to use instead.
+QString Library(int songs) {
+    const QByteArray given = qgetenv("BFR_BENCH_LIBRARY");
+    if (!given.isEmpty()) {
+        return QFile::decodeName(given);
+    }
+    static QTemporaryDir dir;
+    static int made = 0;
+    if (made != songs) {
+        const std::filesystem::path root = QFile::encodeName(dir.path()).toStdString();
+        for (int song = made; song < songs; ++song) {
+            const std::filesystem::path folder =
+                root / ("BMS" + std::to_string(song % 20)) / ("Song " + std::to_string(song));
+            std::filesystem::create_directories(folder);
+            for (const char* name : {"_7n.bms", "_7h.bme", "_7a.bml"}) {
+                // Only the walk reads the folder: a header is all a chart needs here.
+                std::ofstream(folder / name, std::ios::binary) << "#TITLE Title " << song << "\r\n";
+            }
+        }
+        made = songs;
+    }
+    return dir.path();
+}
+
+// Drops the folder of a library of range(0) song folders on an empty list, until its charts are
+// listed. The walk runs on the model's worker thread: max_stall_ms is the longest the window's
+// event loop went without turning meanwhile (listing the charts found at the end included),
+// peak_MiB the process's peak memory so far and before_MiB what it was before the first drop.
+// With BFR_BENCH_COLD=1 (root only) the page cache is dropped before each drop, as on a cold
+// disk.
+void BM_DropLibraryFolder(benchmark::State& state) {
+    const QString library = Library(static_cast<int>(state.range(0)));
+    const bool cold = qgetenv("BFR_BENCH_COLD") == "1";
+    window::MainWindow form(host::SystemFileSystem(), &host::StateFolder);
+    List(form)->SetSortLocale(QLocale(QLocale::English, QLocale::UnitedStates));
+    form.show();
+    QApplication::processEvents();
+    auto* start = form.findChild<QPushButton*>(QStringLiteral("startButton"));
+    auto* clear = form.findChild<QPushButton*>(QStringLiteral("clearButton"));
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(library)});
+    const long before = PeakKiB();
+    // Ticks whenever the event loop turns, noting the longest gap between two turns.
+    QElapsedTimer sinceTick;
+    qint64 maxStall = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout,
+                     [&] { maxStall = std::max(maxStall, sinceTick.restart()); });
+    for (auto _ : state) {
+        state.PauseTiming();
+        clear->click();
+        QApplication::processEvents();
+        if (cold) {
+            sync();
+            std::ofstream("/proc/sys/vm/drop_caches") << "3\n";
+        }
+        state.ResumeTiming();
+        sinceTick.start();
+        ticker.start(5);
+        DropOn(List(form)->viewport(), mime);
+        while (!start->isEnabled() || List(form)->count() == 0) {
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        }
+        maxStall = std::max(maxStall, sinceTick.elapsed());
+        ticker.stop();
+    }
+    if (List(form)->count() != 3 * state.range(0)) {
+        state.SkipWithError("the drop did not list every chart");
+    }
+    state.counters["max_stall_ms"] = static_cast<double>(maxStall);
+    state.counters["peak_MiB"] = static_cast<double>(PeakKiB()) / 1024.0;
+    state.counters["before_MiB"] = static_cast<double>(before) / 1024.0;
+    state.SetItemsProcessed(state.iterations() * 3 * state.range(0));
+}
+BENCHMARK(BM_DropLibraryFolder)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // Answers the completion message with 元に戻す and the undo message with OK, noting when each
 // showed and whether the progress of the batch showed before it.

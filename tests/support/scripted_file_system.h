@@ -3,6 +3,7 @@
 // real one.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <filesystem>
 #include <functional>
@@ -18,12 +19,25 @@
 #include "host/file_system.h"
 #include "naming/bms_header.h"
 
+// A chart that never ends: a header line read block by block until the reader stops.
+class EndlessChart final : public naming::ByteSource {
+  public:
+    std::size_t Read(char* buffer, std::size_t size) override {
+        std::fill(buffer, buffer + size, 'x');
+        return size;
+    }
+};
+
 // A file system that answers from a script and records the renames asked of it; what the
 // script leaves open goes to the real file system.
 class ScriptedFileSystem : public host::FileSystem {
   public:
-    std::set<std::filesystem::path> charts;  // taken as charts whether they exist or not
-    std::filesystem::path readable;          // when set, every chart is read from here
+    std::set<std::filesystem::path> charts;   // taken as charts whether they exist or not
+    std::set<std::filesystem::path> endless;  // charts that never end (list them in charts too)
+    // When set, walks folders instead of the real walk.
+    std::function<host::ChartTree(const std::filesystem::path&, const host::ChartWalkProgress&)>
+        walkAnswer;
+    std::filesystem::path readable;  // when set, every chart is read from here
     std::function<host::RenameResult(std::size_t call)> renameAnswer;
     std::function<host::FileTest(const std::filesystem::path&)>
         testAnswer;  // when set, answers file tests
@@ -60,6 +74,9 @@ class ScriptedFileSystem : public host::FileSystem {
         if (!openFailure.empty()) {
             throw naming::ReadFailure(openFailure);
         }
+        if (endless.count(path) != 0) {
+            return std::make_unique<EndlessChart>();
+        }
         return host::SystemFileSystem().OpenChart(readable.empty() ? path : readable);
     }
     host::RenameResult RenameFolder(const std::filesystem::path& from,
@@ -69,6 +86,13 @@ class ScriptedFileSystem : public host::FileSystem {
             return renameAnswer(renames.size() - 1);
         }
         return host::SystemFileSystem().RenameFolder(from, to);
+    }
+    host::ChartTree WalkCharts(const std::filesystem::path& folder,
+                               const host::ChartWalkProgress& progress) override {
+        if (walkAnswer) {
+            return walkAnswer(folder, progress);
+        }
+        return host::FileSystem::WalkCharts(folder, progress);
     }
     host::NameRules Rules(const std::filesystem::path& folder) override {
         nameLengthFolders.push_back(folder);

@@ -4,6 +4,8 @@
 //   window_probe click CAPTION  presses the button with that caption in a dialog or the window
 //   window_probe wait-click CAPTION  the same as soon as the button shows (for up to a minute),
 //                               without the start of a new program between two looks
+//   window_probe close          asks the window to close, as its close box or Alt+F4 does
+//   window_probe ping           whether the window's thread answers a message within ten seconds
 // Prints UTF-8 lines "key=value"; exits with 1 when the window is not there.
 #include <windows.h>
 
@@ -251,6 +253,19 @@ int WaitAndClick(HWND main, const std::wstring& caption) {
     return 1;
 }
 
+// Asks the window's thread for an answer with a time limit, so that a window that does not
+// answer is reported ("answered=0") instead of hanging the probe as a plain SendMessageW would.
+// The limit is a guard against a hang, not a measure of speed: ten seconds, far more than a
+// thread waiting for its messages takes on a busy machine, and far less than reading a chart
+// of gigabytes on the window's thread would hold it.
+int Ping(HWND main) {
+    DWORD_PTR result = 0;
+    const bool answered =
+        SendMessageTimeoutW(main, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 10000, &result) != 0;
+    Print("answered", answered ? L"1" : L"0");
+    return answered ? 0 : 1;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t* argv[]) {
@@ -263,6 +278,12 @@ int wmain(int argc, wchar_t* argv[]) {
     const std::wstring command = argc > 1 ? argv[1] : L"state";
     if (command == L"wait-click" && argc > 2) {
         return WaitAndClick(main, argv[2]);
+    }
+    if (command == L"close") {
+        return PostMessageW(main, WM_CLOSE, 0, 0) ? 0 : 1;
+    }
+    if (command == L"ping") {
+        return Ping(main);
     }
     if (command == L"click" && argc > 2) {
         return Click(main, argv[2]);

@@ -26,6 +26,7 @@
 #include <QScrollBar>
 #include <QSemaphore>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <QUrl>
 #include <QtTest>
@@ -74,7 +75,8 @@ const QString kOneGone = kDone +
                          kGone;
 
 // Closes every message that appears while it lives and keeps what each one said: the completion
-// message and the undo message, found by their own object names, and any error box. The progress
+// message, the undo message and the message after a folder's walk, found by their own object
+// names, and any error box. The progress
 // of a batch is left alone.
 class MessageCloser : public QObject {
   public:
@@ -117,7 +119,8 @@ class MessageCloser : public QObject {
         }
         auto* dialog = qobject_cast<QDialog*>(modal);
         if (dialog == nullptr || (dialog->objectName() != u"completionMessage"_s &&
-                                  dialog->objectName() != u"undoMessage"_s)) {
+                                  dialog->objectName() != u"undoMessage"_s &&
+                                  dialog->objectName() != u"walkMessage"_s)) {
             qWarning("an unknown modal window: %s", qPrintable(modal->objectName()));
             modal->close();
             return;
@@ -346,7 +349,7 @@ class WindowTest : public QObject {
         QCOMPARE(form_->windowTitle(), u"ZEM'S BMSフォルダ名変更ユーティリティ"_s);
         QCOMPARE(form_->size(), QSize(418, 231));
         QCOMPARE(list_->count(), 0);
-        QCOMPARE(preview_->text(), QString());
+        QTRY_COMPARE(preview_->text(), QString());
         QCOMPARE(template_->text(), u"1 [2] 3 - 5"_s);
         QCOMPARE(QApplication::focusWidget(), template_);
         QCOMPARE(template_->selectedText(), u"1 [2] 3 - 5"_s);
@@ -542,7 +545,7 @@ class WindowTest : public QObject {
             expectedPaths.append(PathOf(name));
         }
         QCOMPARE(Rows(), expectedPaths);
-        QCOMPARE(preview_->text(), QString());
+        QTRY_COMPARE(preview_->text(), QString());
     }
 
     void dropTargets_data() {
@@ -563,7 +566,7 @@ class WindowTest : public QObject {
         QVERIFY(DropPaths({path}, widget));
         QCOMPARE(Rows(), QStringList{path});
         QCOMPARE(template_->text(), u"1 [2] 3 - 5"_s);
-        QCOMPARE(preview_->text(), QString());
+        QTRY_COMPARE(preview_->text(), QString());
     }
 
     void otherUrlsIgnored() {
@@ -575,11 +578,103 @@ class WindowTest : public QObject {
         QCOMPARE(Rows(), QStringList{path});
     }
 
+    // A folder dropped from a file manager stands for every chart below it, sorted into the list
+    // with the files dropped beside it; a dropped folder with no chart is told once the walk is
+    // done.
+    void dropFolder() {
+        const QString a = WriteChart(u"lib/song1/a.bms"_s);
+        const QString b = WriteChart(u"lib/song2/deep/b.BME"_s);
+        const QString loose = WriteChart(u"loose.bms"_s);
+        QVERIFY(QDir().mkpath(dir_->filePath(u"empty"_s)));
+        MessageCloser closer;
+        QVERIFY(DropPaths({loose, PathOf(u"lib"_s), PathOf(u"empty"_s)}));
+        QTRY_COMPARE(Rows(), (QStringList{a, b, loose}));
+        QTRY_COMPARE(closer.names, QStringList{u"walkMessage"_s});
+        QCOMPARE(closer.texts, QStringList{u"リストに追加した譜面: 3件\n"
+                                           u"譜面が見つからないフォルダ: 1件\n"_s +
+                                           PathOf(u"empty"_s)});
+        QVERIFY(start_->isEnabled());
+        QVERIFY(clear_->isEnabled());
+    }
+
+    // Paths given to the program at its start (a file manager's "Open with") are listed as if
+    // they were dropped, folders walked.
+    void pathsGivenAtStart() {
+        const QString a = WriteChart(u"lib/x/a.bms"_s);
+        const QString c = WriteChart(u"c.bms"_s);
+        form_->AddPaths({QFile::encodeName(c).toStdString(),
+                         QFile::encodeName(PathOf(u"lib"_s)).toStdString()});
+        QTRY_COMPARE(Rows(), (QStringList{c, a}));
+    }
+
+    // A library that takes long to walk shows its progress once the delay is over, counting the
+    // charts found, while the window takes no drop and no start; キャンセル adds nothing of it, and
+    // closing the window stops it.
+    void walkShowsProgressAndCancels() {
+        fileSystem_->walkAnswer = [](const std::filesystem::path& folder,
+                                     const host::ChartWalkProgress& progress) {
+            host::ChartTree tree;
+            for (std::size_t found = 1;; ++found) {
+                tree.charts.push_back(folder / (std::to_string(found) + ".bms"));
+                if (progress(found)) {
+                    tree.stopped = true;
+                    return tree;
+                }
+                // A slow disk: one folder a millisecond.
+                QThread::msleep(1);
+            }
+        };
+        const QString first = WriteChart(u"first.bms"_s);
+        QVERIFY(DropPaths({first}));
+        QVERIFY(QDir().mkpath(dir_->filePath(u"lib"_s)));
+        MessageCloser closer;
+        QVERIFY(DropPaths({PathOf(u"lib"_s)}));
+        auto* progress = form_->findChild<QProgressDialog*>(u"progressDialog"_s);
+        QVERIFY(progress != nullptr);
+        QVERIFY(!start_->isEnabled());
+        QVERIFY(!clear_->isEnabled());
+        QVERIFY(!DropPaths({WriteChart(u"other.bms"_s)}));
+        QTRY_VERIFY(progress->isVisible());
+        auto* text = progress->findChild<QLabel*>(u"progressText"_s);
+        QVERIFY(text != nullptr);
+        QTRY_VERIFY2(text->text().startsWith(u"譜面を探しています（見つかった譜面: "_s),
+                     qPrintable(text->text()));
+
+        auto* cancel = progress->findChild<QPushButton*>(u"cancelButton"_s);
+        QVERIFY(cancel != nullptr);
+        cancel->click();
+        QTRY_VERIFY(start_->isEnabled());
+        QCOMPARE(Rows(), QStringList{first});
+        QCOMPARE(closer.texts, QStringList{});
+        QCOMPARE(closer.errors, QStringList{});
+
+        // Closing the window during a walk stops it: nothing is lost, so nothing holds it open.
+        QVERIFY(DropPaths({PathOf(u"lib"_s)}));
+        QVERIFY(!start_->isEnabled());
+        QVERIFY(form_->close());
+    }
+
+    // A chart that never ends holds nothing up: the window goes on, the next selection's preview
+    // shows once the model has made it, and closing the window stops the read.
+    void endlessChartNeverHoldsTheWindow() {
+        const QString good = WriteChart(u"good/chart.bms"_s);
+        const QString endless = PathOf(u"endless.bms"_s);
+        fileSystem_->charts.insert(QFile::encodeName(endless).toStdString());
+        fileSystem_->endless.insert(QFile::encodeName(endless).toStdString());
+        QVERIFY(DropPaths({good, endless}));
+        QCOMPARE(Rows(), (QStringList{endless, good}));
+        ClickRow(0);
+        ClickRow(1);
+        QTRY_COMPARE(preview_->text(), kFooName);
+        ClickRow(0);
+        // cleanup closes the window while the endless chart is read.
+    }
+
     void selectionAndPreviewKeptAcrossDrop() {
         const QString b = WriteChart(u"b/chart.bms"_s);
         QVERIFY(DropPaths({b}));
         ClickRow(0);
-        QCOMPARE(preview_->text(), kFooName);
+        QTRY_COMPARE(preview_->text(), kFooName);
 
         // The chart changes on disk; the preview only follows when asked again.
         WriteChart(u"b/chart.bms"_s, "Other");
@@ -588,7 +683,7 @@ class WindowTest : public QObject {
         QCOMPARE(Rows(), (QStringList{a, b, b}));
         QCOMPARE(list_->currentRow(), 1);
         QCOMPARE(Selected(), b);
-        QCOMPARE(preview_->text(), kFooName);
+        QTRY_COMPARE(preview_->text(), kFooName);
     }
 
     void previewFollowsThePlan_data() {
@@ -633,13 +728,13 @@ class WindowTest : public QObject {
         template_->setText(nameTemplate);
         QVERIFY(DropPaths({chart}));
         ClickRow(0);
-        QCOMPARE(preview_->text(), expected);
-        QCOMPARE(preview_->toolTip(), tooltip);
+        QTRY_COMPARE(preview_->text(), expected);
+        QTRY_COMPARE(preview_->toolTip(), tooltip);
         QCOMPARE(form_->windowTitle(), u"ZEM'S BMSフォルダ名変更ユーティリティ"_s);
         // A chart that can be named again takes the tooltip away.
         template_->setText(u"1"_s);
-        QCOMPARE(preview_->text(), u"Foo"_s);
-        QCOMPARE(preview_->toolTip(), QString());
+        QTRY_COMPARE(preview_->text(), u"Foo"_s);
+        QTRY_COMPARE(preview_->toolTip(), QString());
     }
 
     // 曲ごとに名付ける names the folder after its song, in the preview as in the batch.
@@ -659,9 +754,9 @@ class WindowTest : public QObject {
         const QString hyper = WriteChart(u"BMS/song/b.bms"_s, "Foo", "Bar", "Baz [HYPER]", "7");
         QVERIFY(DropPaths({hyper}));
         ClickRow(0);
-        QCOMPARE(preview_->text(), u"Foo [Bar] Baz [HYPER] - ★★★★★★★"_s);
+        QTRY_COMPARE(preview_->text(), u"Foo [Bar] Baz [HYPER] - ★★★★★★★"_s);
         song->click();
-        QCOMPARE(preview_->text(), kFooName);
+        QTRY_COMPARE(preview_->text(), kFooName);
 
         MessageCloser closer;
         QTest::mouseClick(start_, Qt::LeftButton);
@@ -677,13 +772,13 @@ class WindowTest : public QObject {
         list_->setFocus();
         QTest::keyClick(list_, Qt::Key_Down);
         QCOMPARE(Selected(), a);
-        QCOMPARE(preview_->text(), u"Alpha [Bar] Baz - ★★★☆☆☆"_s);
+        QTRY_COMPARE(preview_->text(), u"Alpha [Bar] Baz - ★★★☆☆☆"_s);
         QTest::keyClick(list_, Qt::Key_Down);
         QCOMPARE(Selected(), b);
-        QCOMPARE(preview_->text(), u"Beta [Bar] Baz - ★★★☆☆☆"_s);
+        QTRY_COMPARE(preview_->text(), u"Beta [Bar] Baz - ★★★☆☆☆"_s);
         QTest::keyClick(list_, Qt::Key_Up);
         QCOMPARE(Selected(), a);
-        QCOMPARE(preview_->text(), u"Alpha [Bar] Baz - ★★★☆☆☆"_s);
+        QTRY_COMPARE(preview_->text(), u"Alpha [Bar] Baz - ★★★☆☆☆"_s);
     }
 
     void templateEdits_data() {
@@ -704,7 +799,7 @@ class WindowTest : public QObject {
         QVERIFY(DropPaths({path}));
         if (select) {
             ClickRow(0);
-            QCOMPARE(preview_->text(), kFooName);
+            QTRY_COMPARE(preview_->text(), kFooName);
         }
         // Typing over the whole template, one character at a time as an input method commits it.
         template_->setFocus();
@@ -715,7 +810,7 @@ class WindowTest : public QObject {
             QApplication::sendEvent(template_, &commit);
         }
         QCOMPARE(template_->text(), typed);
-        QCOMPARE(preview_->text(), expected);
+        QTRY_COMPARE(preview_->text(), expected);
         QCOMPARE(form_->windowTitle(), u"ZEM'S BMSフォルダ名変更ユーティリティ"_s);
     }
 
@@ -779,10 +874,10 @@ class WindowTest : public QObject {
         const QString path = WriteChart(u"song/chart.bms"_s);
         QVERIFY(DropPaths({path}));
         ClickRow(0);
-        QCOMPARE(preview_->text(), kFooName);
+        QTRY_COMPARE(preview_->text(), kFooName);
         QTest::mouseClick(clear_, Qt::LeftButton);
         QCOMPARE(list_->count(), 0);
-        QCOMPARE(preview_->text(), kFooName);
+        QTRY_COMPARE(preview_->text(), kFooName);
 
         MessageCloser closer;
         QTest::mouseClick(start_, Qt::LeftButton);
@@ -791,21 +886,21 @@ class WindowTest : public QObject {
     }
 
     void readFailureTitle_data() {
-        QTest::addColumn<bool>("folder");
+        QTest::addColumn<bool>("dangling");     // "bad" is a symbolic link to nothing
         QTest::addColumn<QByteArray>("bytes");  // written as the file "bad" when not empty
         QTest::newRow("missing file") << false << QByteArray();
-        QTest::newRow("a folder") << true << QByteArray();
+        QTest::newRow("dangling symbolic link") << true << QByteArray();
         // A file that holds none of the four keywords names nothing, as an unreadable one.
         QTest::newRow("no chart header") << false << QByteArray("just some notes\r\n");
     }
 
     void readFailureTitle() {
-        QFETCH(bool, folder);
+        QFETCH(bool, dangling);
         QFETCH(QByteArray, bytes);
         const QString good = WriteChart(u"good/chart.bms"_s);
         const QString bad = PathOf(u"bad"_s);
-        if (folder) {
-            QVERIFY(QDir().mkpath(bad));
+        if (dangling) {
+            QVERIFY(QFile::link(PathOf(u"nothing"_s), bad));
         }
         if (!bytes.isEmpty()) {
             QFile file(bad);
@@ -815,13 +910,13 @@ class WindowTest : public QObject {
         QVERIFY(DropPaths({good, bad}));
         QCOMPARE(Rows(), (QStringList{bad, good}));
         ClickRow(1);
-        QCOMPARE(preview_->text(), kFooName);
+        QTRY_COMPARE(preview_->text(), kFooName);
         ClickRow(0);
-        QCOMPARE(form_->windowTitle(), u"変換エラー"_s);
-        QCOMPARE(preview_->text(), QString());
+        QTRY_COMPARE(form_->windowTitle(), u"変換エラー"_s);
+        QTRY_COMPARE(preview_->text(), QString());
         // The title stays, also once a good chart is shown again.
         ClickRow(1);
-        QCOMPARE(preview_->text(), kFooName);
+        QTRY_COMPARE(preview_->text(), kFooName);
         QCOMPARE(form_->windowTitle(), u"変換エラー"_s);
     }
 
@@ -840,8 +935,8 @@ class WindowTest : public QObject {
         QCOMPARE(list_->horizontalScrollBar()->maximum(), 0);
 
         ClickRow(0);
-        QCOMPARE(form_->windowTitle(), u"変換エラー"_s);
-        QCOMPARE(preview_->text(), QString());
+        QTRY_COMPARE(form_->windowTitle(), u"変換エラー"_s);
+        QTRY_COMPARE(preview_->text(), QString());
 
         MessageCloser closer;
         QTest::mouseClick(start_, Qt::LeftButton);
@@ -869,7 +964,7 @@ class WindowTest : public QObject {
         QCOMPARE(list_->count(), 1);
 
         ClickRow(0);
-        QCOMPARE(preview_->text(), kFooName);
+        QTRY_COMPARE(preview_->text(), kFooName);
         MessageCloser closer;
         QTest::mouseClick(start_, Qt::LeftButton);
         QTRY_COMPARE(closer.texts, QStringList{kDone});
@@ -891,6 +986,7 @@ class WindowTest : public QObject {
         const QString two = WriteChart(u"BMS/song2/chart.bms"_s, "山田", "ロック", "夜明け", "5");
         QVERIFY(DropPaths({two, one}));
         ClickRow(0);
+        QTRY_COMPARE(preview_->text(), kFooName);
         const QString preview = preview_->text();
 
         {
@@ -913,7 +1009,7 @@ class WindowTest : public QObject {
         QVERIFY(!QFileInfo::exists(one));
         // Entries keep their old paths, and the preview stays as it was.
         QCOMPARE(Rows(), (QStringList{one, two}));
-        QCOMPARE(preview_->text(), preview);
+        QTRY_COMPARE(preview_->text(), preview);
         QCOMPARE(form_->windowTitle(), u"ZEM'S BMSフォルダ名変更ユーティリティ"_s);
 
         // A second start finds the old paths gone, skips them without a failure, and says so.
@@ -986,7 +1082,7 @@ class WindowTest : public QObject {
         const QString chart = WriteChart(u"BMS/song1/chart.bms"_s);
         QVERIFY(DropPaths({chart}));
         ClickRow(0);
-        QCOMPARE(preview_->text(), kFooName);
+        QTRY_COMPARE(preview_->text(), kFooName);
 
         MessageCloser closer(action == u"undo"_s ? MessageCloser::Close::Undo
                                                  : MessageCloser::Close::Click);
@@ -1013,7 +1109,7 @@ class WindowTest : public QObject {
         }
         QCOMPARE(closer.critical, QList<bool>(errors.size(), true));
         // A preview that cannot be made shows nothing rather than the last name.
-        QCOMPARE(preview_->text(), action == u"preview"_s ? QString() : kFooName);
+        QTRY_COMPARE(preview_->text(), action == u"preview"_s ? QString() : kFooName);
         QCOMPARE(form_->windowTitle(), u"ZEM'S BMSフォルダ名変更ユーティリティ"_s);
         QVERIFY(start_->isEnabled());
     }
@@ -1048,7 +1144,7 @@ class WindowTest : public QObject {
         QTRY_COMPARE(closer.texts.size(), 1);
         QVERIFY(closer.texts.first().contains(u"読み込めません"_s));
         QCOMPARE(form_->windowTitle(), u"変換エラー"_s);
-        QCOMPARE(preview_->text(), QString());
+        QTRY_COMPARE(preview_->text(), QString());
         QVERIFY(QFileInfo(dir_->filePath(u"BMS/song1"_s)).isDir());
     }
 

@@ -287,14 +287,16 @@ TEST(WindowModel, RunsABatchAndItsUndo) {
     ScriptedFileSystem fileSystem;
     window_model::WindowModel model(
         fileSystem, [&logs] { return logs.path(); }, &IgnoringCase);
-    ASSERT_TRUE(model.Drop({two, one, root / "BMS/gone/chart.bms"}));
+    ASSERT_EQ(model.Drop({two, one, root / "BMS/gone/chart.bms"}, {}),
+              window_model::DropStart::Added);
     model.Select(1);  // song1, after gone
     EXPECT_EQ(model.PreviewSelected()->name, "Artist1 [Bar] Baz - ★★★☆☆☆");
 
     Wakes wakes;
     ASSERT_TRUE(model.StartBatch(wakes.Wake()));
     EXPECT_FALSE(model.StartBatch(wakes.Wake())) << "a second batch started";
-    EXPECT_FALSE(model.Drop({one})) << "a drop was taken during the batch";
+    EXPECT_EQ(model.Drop({one}, {}), window_model::DropStart::Refused)
+        << "a drop was taken during the batch";
     wakes.UntilEnded(model);
     const window_model::Completion batch = model.Finish();
     EXPECT_EQ(batch.failure.has_value(), false);
@@ -323,6 +325,337 @@ TEST(WindowModel, RunsABatchAndItsUndo) {
     EXPECT_EQ(model.Finish().text,
               "予期しないエラーのため途中で中止しました（the disk is gone）\n"
               "残りの3件は処理していません\n変更したフォルダ: 0件\n変更できなかったフォルダ: 0件");
+}
+
+// Runs a drop to its end as a window does: the list as it is afterwards, and what Finish said.
+window_model::Completion DropAndWait(window_model::WindowModel& model,
+                                     const std::vector<fs::path>& paths) {
+    Wakes wakes;
+    const window_model::DropStart start = model.Drop(paths, wakes.Wake());
+    if (start == window_model::DropStart::Walking) {
+        wakes.UntilEnded(model);
+        return model.Finish();
+    }
+    window_model::Completion added;
+    added.listChanged = start == window_model::DropStart::Added;
+    return added;
+}
+
+// The listed charts under root, in list order, with "/" between their parts on every system.
+std::vector<std::string> ListedUnder(const window_model::WindowModel& model, const fs::path& root) {
+    std::vector<std::string> listed;
+    for (const window_model::ListEntry& entry : model.List().Entries()) {
+        listed.push_back(entry.chart.chart.lexically_relative(root).generic_string());
+    }
+    return listed;
+}
+
+struct FolderDropRow {
+    const char* label;
+    std::vector<std::string> files;                          // written under the root
+    std::vector<std::pair<std::string, std::string>> links;  // folder links, under the root
+    std::vector<std::string> before;                         // dropped first, one by one
+    std::vector<std::string> dropped;                        // then dropped together
+    std::vector<std::string> expected;                       // the list, under the root
+    std::string message;  // what Finish says; "{root}/" stands for the root's text and separator
+};
+
+class FolderDrop : public testing::TestWithParam<FolderDropRow> {};
+
+// A dropped folder stands for every chart under it, sorted into the list with the files dropped
+// beside it and those listed before; a folder with no chart is told.
+TEST_P(FolderDrop, ListsEveryChartBelowIt) {
+    const FolderDropRow& row = GetParam();
+    TempFolder root;
+    for (const std::string& file : row.files) {
+        if (file.back() == '/') {
+            root.MakeFolder(file);
+        } else {
+            root.Write(file, Chart("A"));
+        }
+    }
+    for (const auto& [link, target] : row.links) {
+        fs::create_directory_symlink(root / target, root / link);
+    }
+    ScriptedFileSystem fileSystem;
+    window_model::WindowModel model(
+        fileSystem, [] { return fs::path(); }, &IgnoringCase);
+    for (const std::string& path : row.before) {
+        DropAndWait(model, {root / path});
+    }
+    std::vector<fs::path> dropped;
+    for (const std::string& path : row.dropped) {
+        dropped.push_back(root / path);
+    }
+
+    const window_model::Completion completion = DropAndWait(model, dropped);
+
+    EXPECT_TRUE(completion.listChanged);
+    EXPECT_EQ(completion.failure.has_value(), false);
+    EXPECT_EQ(ListedUnder(model, root.path()), row.expected);
+    std::string message = row.message;
+    const std::string rootText = window_model::DisplayText(root.path() / "x")
+                                     .substr(0, window_model::DisplayText(root.path()).size() + 1);
+    for (std::size_t at; (at = message.find("{root}/")) != std::string::npos;) {
+        message.replace(at, 7, rootText);
+    }
+    EXPECT_EQ(completion.text, message);
+}
+
+std::vector<FolderDropRow> FolderDrops() {
+    std::vector<FolderDropRow> rows{
+        {"ChartsAtAnyDepthSortedWithTheFilesDropped",
+         {"lib/b/x.BME", "lib/a/deep/er/y.bmson", "lib/a/notes.txt", "lib/C.pms", "z/one.bms",
+          "m/two.bml"},
+         {},
+         {"m/two.bml"},
+         {"z/one.bms", "lib"},
+         {"lib/a/deep/er/y.bmson", "lib/b/x.BME", "lib/C.pms", "m/two.bml", "z/one.bms"},
+         ""},
+        {"FolderWithoutAChartIsTold",
+         {"lib/a/x.bms", "empty/", "notes/readme.txt"},
+         {},
+         {},
+         {"lib", "empty", "notes"},
+         {"lib/a/x.bms"},
+         "リストに追加した譜面: 1件\n譜面が見つからないフォルダ: 2件\n{root}/empty\n{root}/notes"},
+    };
+#ifndef _WIN32
+    // Symbolic links need POSIX: mingw's libstdc++ cannot make them.
+    rows.push_back({"LinkToAFolderInsideIsNotFollowed",
+                    {"lib/a.bms", "elsewhere/b.bms"},
+                    {{"lib/elsewhere", "elsewhere"}},
+                    {},
+                    {"lib"},
+                    {"lib/a.bms"},
+                    ""});
+#endif
+    return rows;
+}
+
+INSTANTIATE_TEST_SUITE_P(Drops, FolderDrop, testing::ValuesIn(FolderDrops()),
+                         [](const testing::TestParamInfo<FolderDropRow>& info) {
+                             return info.param.label;
+                         });
+
+// A walk whose folders the test scripts: each folder gives one chart per progress call, until
+// it is told to stop, or, for "/lib", two charts and an unreadable folder.
+class ScriptedWalk : public ScriptedFileSystem {
+  public:
+    bool IsFolder(const fs::path& path) override { return path.extension().empty(); }
+
+    host::ChartTree WalkCharts(const fs::path& folder,
+                               const host::ChartWalkProgress& progress) override {
+        host::ChartTree tree;
+        if (folder == "/lib") {
+            tree.charts = {"/lib/a/1.bms", "/lib/b/2.bms"};
+            tree.unread = {{"/lib/c", "Permission denied"}, {"/lib/d/e", "Input/output error"}};
+            return tree;
+        }
+        // Endless: only a stop ends it.
+        for (std::size_t found = 1;; ++found) {
+            tree.charts.push_back(folder / (std::to_string(found) + ".bms"));
+            if (progress(found)) {
+                tree.stopped = true;
+                return tree;
+            }
+        }
+    }
+};
+
+// What could not be read during a walk is told once it is done, and the rest is listed.
+TEST(WindowModelWalk, TellsTheFoldersItCouldNotRead) {
+    ScriptedWalk fileSystem;
+    window_model::WindowModel model(
+        fileSystem, [] { return fs::path(); }, &IgnoringCase);
+    const window_model::Completion completion = DropAndWait(model, {"/lib", "/x/3.bms"});
+    EXPECT_EQ(model.List().Texts(),
+              (std::vector<std::string>{"/lib/a/1.bms", "/lib/b/2.bms", "/x/3.bms"}));
+    EXPECT_EQ(completion.text,
+              "リストに追加した譜面: 3件\n読み込めなかったフォルダ: 2件\n"
+              "/lib/c: Permission denied\n/lib/d/e: Input/output error");
+}
+
+// While a walk runs no other work starts and the list stays; its progress counts the charts
+// found; キャンセル ends it and nothing of that drop is added.
+TEST(WindowModelWalk, CancelAddsNothingAndOtherWorkWaits) {
+    ScriptedWalk fileSystem;
+    window_model::WindowModel model(
+        fileSystem, [] { return fs::path(); }, &IgnoringCase);
+    ASSERT_EQ(model.Drop({"/x/1.bms"}, {}), window_model::DropStart::Added);
+    model.Select(0);
+
+    std::mutex mutex;
+    std::condition_variable woken;
+    bool wake = false;
+    ASSERT_EQ(model.Drop({"/endless", "/x/2.bms"},
+                         [&] {
+                             const std::lock_guard<std::mutex> lock(mutex);
+                             wake = true;
+                             woken.notify_all();
+                         }),
+              window_model::DropStart::Walking);
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        ASSERT_TRUE(woken.wait_for(lock, std::chrono::seconds(30), [&] { return wake; }));
+    }
+    const window_model::Progress progress = model.TakeProgress();
+    EXPECT_GE(progress.done, 1u);
+    EXPECT_EQ(progress.text,
+              "譜面を探しています（見つかった譜面: " + std::to_string(progress.done) + "件）");
+    EXPECT_EQ(model.Drop({"/x/3.bms"}, {}), window_model::DropStart::Refused);
+    EXPECT_FALSE(model.StartBatch({})) << "a batch started during the walk";
+    EXPECT_FALSE(model.Clear()) << "the list was cleared during the walk";
+
+    model.Cancel();
+    for (;;) {
+        std::unique_lock<std::mutex> lock(mutex);
+        ASSERT_TRUE(woken.wait_for(lock, std::chrono::seconds(30), [&] { return wake; }));
+        wake = false;
+        lock.unlock();
+        model.TakeProgress();
+        if (model.WorkEnded()) {
+            break;
+        }
+    }
+    const window_model::Completion completion = model.Finish();
+    EXPECT_EQ(completion.kind, window_model::WorkKind::Walk);
+    EXPECT_FALSE(completion.listChanged);
+    EXPECT_EQ(completion.text, "");
+    EXPECT_EQ(model.List().Texts(), std::vector<std::string>{"/x/1.bms"});
+    EXPECT_EQ(model.List().Selected(), std::optional<std::size_t>(0));
+}
+
+// A chart that never ends, read block by block; the test learns when its read starts and when
+// the source is let go (its read stopped).
+class EndlessSource final : public naming::ByteSource {
+  public:
+    struct Watch {
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool reading = false;
+        bool released = false;
+
+        bool WaitFor(const bool& flag) {
+            std::unique_lock<std::mutex> lock(mutex);
+            return changed.wait_for(lock, std::chrono::seconds(30), [&flag] { return flag; });
+        }
+        void Set(bool& flag) {
+            const std::lock_guard<std::mutex> lock(mutex);
+            flag = true;
+            changed.notify_all();
+        }
+    };
+
+    explicit EndlessSource(Watch& watch) : watch_(watch) {}
+    ~EndlessSource() override { watch_.Set(watch_.released); }
+
+    std::size_t Read(char* buffer, std::size_t size) override {
+        if (!started_) {
+            started_ = true;
+            watch_.Set(watch_.reading);
+        }
+        // A header line that never ends: the scan reads on for its line end.
+        std::fill(buffer, buffer + size, 'x');
+        return size;
+    }
+
+  private:
+    Watch& watch_;
+    bool started_ = false;
+};
+
+// Charts at "/endless.bms" never end; the others are read from one real chart.
+class EndlessChartSystem : public ScriptedFileSystem {
+  public:
+    EndlessSource::Watch watch;
+
+    EndlessChartSystem() { charts.insert("/endless.bms"); }
+
+    std::unique_ptr<naming::ByteSource> OpenChart(const fs::path& path) override {
+        if (path == "/endless.bms") {
+            return std::make_unique<EndlessSource>(watch);
+        }
+        return ScriptedFileSystem::OpenChart(path);
+    }
+};
+
+// Takes the preview at each wake, as a window does on its own thread.
+class PreviewWakes {
+  public:
+    std::function<void()> Wake(int request) {
+        return [this, request] {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            woken_.push_back(request);
+            changed_.notify_all();
+        };
+    }
+
+    // Waits for the wake of request; false when none came.
+    bool WaitFor(int request) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        return changed_.wait_for(lock, std::chrono::seconds(30), [this, request] {
+            return std::find(woken_.begin(), woken_.end(), request) != woken_.end();
+        });
+    }
+
+    std::vector<int> Woken() {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        return woken_;
+    }
+
+  private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<int> woken_;
+};
+
+// A newer selection or template supersedes the preview under way: the older read is stopped,
+// and only the newest result is ever shown.
+TEST(WindowModelPreview, NewestRequestOnlyAndTheOlderReadStopped) {
+    TempFolder root;
+    const fs::path chart = root.Write("song/chart.bms", Chart("Artist1"));
+    EndlessChartSystem fileSystem;
+    window_model::WindowModel model(
+        fileSystem, [] { return fs::path(); }, &IgnoringCase);
+    ASSERT_EQ(model.Drop({"/endless.bms", chart}, {}), window_model::DropStart::Added);
+    PreviewWakes wakes;
+
+    model.Select(0);  // the endless chart
+    model.RequestPreview(wakes.Wake(1));
+    ASSERT_TRUE(fileSystem.watch.WaitFor(fileSystem.watch.reading));
+    EXPECT_EQ(model.TakePreview().has_value(), false) << "a preview while the chart is read";
+
+    model.Select(1);
+    model.RequestPreview(wakes.Wake(2));
+    model.SetTemplate("1");
+    model.RequestPreview(wakes.Wake(3));
+    ASSERT_TRUE(wakes.WaitFor(3));
+    ASSERT_TRUE(fileSystem.watch.WaitFor(fileSystem.watch.released)) << "the read went on";
+
+    const std::optional<window_model::Preview> preview = model.TakePreview();
+    ASSERT_TRUE(preview.has_value());
+    EXPECT_EQ(preview->name, "Artist1");
+    EXPECT_EQ(model.TakePreview().has_value(), false) << "a preview taken twice";
+    const std::vector<int> woken = wakes.Woken();
+    EXPECT_EQ(std::count(woken.begin(), woken.end(), 1), 0) << "the endless read woke the window";
+}
+
+// Closing the model stops a preview's read at its next block rather than waiting for its end.
+TEST(WindowModelPreview, ClosingStopsALongRead) {
+    EndlessChartSystem fileSystem;
+    auto model = std::make_unique<window_model::WindowModel>(
+        fileSystem, [] { return fs::path(); }, &IgnoringCase);
+    ASSERT_EQ(model->Drop({"/endless.bms"}, {}), window_model::DropStart::Added);
+    model->Select(0);
+    PreviewWakes wakes;
+    model->RequestPreview(wakes.Wake(1));
+    ASSERT_TRUE(fileSystem.watch.WaitFor(fileSystem.watch.reading));
+
+    model.reset();
+
+    EXPECT_TRUE(fileSystem.watch.released);
+    EXPECT_EQ(wakes.Woken(), std::vector<int>{});
 }
 
 }  // namespace
