@@ -1,8 +1,16 @@
 #include "host/chart_files.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include <algorithm>
 #include <array>
 #include <string_view>
+
+#ifdef _WIN32
+#include "host/windows_text.h"
+#endif
 
 namespace host {
 
@@ -33,6 +41,24 @@ bool EndsWithIgnoringCase(const fs::path::string_type& name, std::string_view su
 bool IsChartFile(const fs::directory_entry& entry) {
     std::error_code ignored;
     return HasChartExtension(entry.path()) && entry.is_regular_file(ignored);
+}
+
+// Whether the walk of a tree goes into an entry: a folder itself, not a symbolic link or (on
+// Windows) a junction to one, which could lead back up the tree.
+bool IsFolderToEnter(const fs::directory_entry& entry) {
+    std::error_code ignored;
+    if (entry.symlink_status(ignored).type() != fs::file_type::directory) {
+        return false;
+    }
+#ifdef _WIN32
+    // The standard library takes a junction or a folder link for a plain folder there; both are
+    // reparse points.
+    const DWORD attributes = GetFileAttributesW(detail::SystemPath(entry.path()).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+        return false;
+    }
+#endif
+    return true;
 }
 
 }  // namespace
@@ -69,17 +95,26 @@ std::vector<fs::path> ListChartFiles(const fs::path& folder, ChartDepth depth,
         }
         keep(failure);
     } else {
-        // Folders that cannot be entered are passed over rather than ending the walk; symbolic
-        // links to folders are not followed, so a loop of links cannot make it endless.
-        fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied,
-                                            failure);
-        for (const fs::recursive_directory_iterator end; !failure && it != end;
-             it.increment(failure)) {
-            if (IsChartFile(*it)) {
-                charts.push_back(it->path());
+        // A walk of our own rather than recursive_directory_iterator, which either passes over
+        // a folder it may not read without a word or ends the whole walk at the first folder it
+        // cannot read: here every folder that can be read is listed and the first failure is
+        // told. Symbolic links to folders are not followed, so a loop of links cannot make it
+        // endless.
+        std::vector<fs::path> folders{folder};
+        while (!folders.empty()) {
+            const fs::path current = std::move(folders.back());
+            folders.pop_back();
+            failure.clear();
+            for (fs::directory_iterator it(current, failure), end; !failure && it != end;
+                 it.increment(failure)) {
+                if (IsFolderToEnter(*it)) {
+                    folders.push_back(it->path());
+                } else if (IsChartFile(*it)) {
+                    charts.push_back(it->path());
+                }
             }
+            keep(failure);
         }
-        keep(failure);
     }
     std::sort(charts.begin(), charts.end(),
               [](const fs::path& a, const fs::path& b) { return a.native() < b.native(); });
