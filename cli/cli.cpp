@@ -58,8 +58,20 @@ std::string WithReason(const std::string& message, const std::istream& in) {
 
 struct Listed {
     std::vector<renaming::ChartEntry> entries;
-    std::vector<std::string> given;  // each entry's bytes as given, for the output
-    std::size_t notListed = 0;       // folders whose charts could not all be listed
+    // Each entry's bytes as given, for the output; empty when they are the entry's path itself
+    // (an absolute path without "." parts, a chart found under such a folder), so that a large
+    // library's paths are not held twice.
+    std::vector<std::string> given;
+    std::size_t notListed = 0;  // folders whose charts could not all be listed
+
+    void Add(fs::path chart, std::string givenBytes) {
+        std::string storage;
+        if (givenBytes == host::PathBytes(chart, storage)) {
+            givenBytes = std::string();
+        }
+        entries.push_back({std::move(chart), false});
+        given.push_back(std::move(givenBytes));
+    }
 };
 
 // True when the folder text already ends in a separator, so that a path below it joins on
@@ -120,17 +132,18 @@ void AddGiven(Listed& listed, fs::path path, std::string given, host::FileSystem
             } else if (charts.empty()) {
                 SayError(streams, shown + " holds no chart file (.bms, .bme, .bml, .pms, .bmson)");
             }
-            listed.entries.reserve(listed.entries.size() + charts.size());
-            listed.given.reserve(listed.given.size() + charts.size());
+            // A folder given as its own path gives its charts as theirs.
+            std::string storage;
+            const bool givenAsItIs = given == host::PathBytes(absolute, storage);
             for (fs::path& chart : charts) {
-                listed.given.push_back(GivenBelow(given, absolute, chart));
-                listed.entries.push_back({std::move(chart), false});
+                std::string below =
+                    givenAsItIs ? std::string() : GivenBelow(given, absolute, chart);
+                listed.Add(std::move(chart), std::move(below));
             }
             return;
         }
     }
-    listed.entries.push_back({std::move(absolute), false});
-    listed.given.push_back(std::move(given));
+    listed.Add(std::move(absolute), std::move(given));
 }
 
 // Reads chart paths, one a line, raw, a trailing CR dropped and blank lines passed over; a line
