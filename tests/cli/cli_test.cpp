@@ -260,6 +260,16 @@ INSTANTIATE_TEST_SUITE_P(
                     ""}),
     [](const testing::TestParamInfo<ArgumentRow>& info) { return info.param.name; });
 
+// Five folders of 60 characters, the last a Japanese one: with the temporary folder's own path,
+// chart paths well past the 260 characters to which Windows holds paths unless told otherwise.
+const std::string kDeep = [] {
+    std::string deep;
+    for (char c = 'p'; c < 'u'; ++c) {
+        deep += "/" + std::string(59, c) + "\u66F2";
+    }
+    return deep.substr(1);
+}();
+
 // ---- Folder arguments ------------------------------------------------------------------------
 
 // The machine's file system, except that the folders in unreadable cannot be read: the charts
@@ -537,6 +547,17 @@ INSTANTIATE_TEST_SUITE_P(
             "",
             kWouldRename + "3, unchanged 0, skipped 0, failed 1",
             1},
+        FolderRow{"LibraryDeeperThan260Characters",
+                  [](TempTree& t) {
+                      return !t.Write("lib/" + kDeep + "/a/x.bms", Chart("Song")).empty();
+                  },
+                  {"-t", "3", "@/lib"},
+                  "",
+                  "renamed\t@/lib/" + kDeep + "/a/x.bms\t@/lib/" + kDeep + "/a\t@/lib/" + kDeep +
+                      "/Song\t\t#\n",
+                  "",
+                  kWouldRename + "1, unchanged 0, skipped 0, failed 0",
+                  0},
         FolderRow{"FolderLineOfTheList",
                   SongFolders,
                   {"-t", "3", "-"},
@@ -606,16 +627,6 @@ TEST_P(OutcomeTest, DryRunAgreesWithApplyAndUndoRestores) {
     EXPECT_EQ(undone.status, 0) << undone.out << undone.err;
     EXPECT_EQ(Listing(tree.path()), before) << "--undo did not restore the tree";
 }
-
-// Five folders of 60 characters, the last a Japanese one: with the temporary folder's own path,
-// chart paths well past the 260 characters to which Windows holds paths unless told otherwise.
-const std::string kDeep = [] {
-    std::string deep;
-    for (char c = 'p'; c < 'u'; ++c) {
-        deep += "/" + std::string(59, c) + "\u66F2";
-    }
-    return deep.substr(1);
-}();
 
 #ifndef _WIN32
 bool Fifo(TempTree& tree, const char* relative) {
