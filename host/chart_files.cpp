@@ -123,8 +123,10 @@ void ListFolder(const fs::path& folder, std::error_code& failure, Found&& found)
     failure.clear();
     for (fs::directory_iterator it(folder, failure), end; !failure && it != end;
          it.increment(failure)) {
+        // The entry's type as the listing gave it, without a call of its own per entry where the
+        // file system tells it (symlink_status() would ask the system again).
         std::error_code ignored;
-        if (it->symlink_status(ignored).type() == fs::file_type::directory) {
+        if (!it->is_symlink(ignored) && it->is_directory(ignored)) {
             found(it->path(), EntryKind::Folder);
         } else if (HasChartExtension(it->path()) && it->is_regular_file(ignored)) {
             found(it->path(), EntryKind::Chart);
