@@ -320,8 +320,7 @@ class UnreadableFolders final : public host::FileSystem {
 
 struct FolderRow {
     const char* name;
-    // Builds the tree; false when this machine cannot build it (symbolic links on Windows, a
-    // folder root can still read).
+    // Builds the tree; false when this machine cannot build it (symbolic links on Windows).
     std::function<bool(TempTree&)> setUp;
     std::vector<std::string> arguments;  // "@" stands for the tree's root
     std::string input;
@@ -330,7 +329,9 @@ struct FolderRow {
     std::string summary;
     int status;
     std::vector<std::string> unreadable = {};  // folders below the root that cannot be read
-    std::string locked = {};  // a folder below the root whose permissions are taken away
+    // A folder below the root whose permissions are taken away for the run (skipped as root,
+    // whom they do not hold back).
+    std::string locked = {};
 };
 
 // Folders given as arguments or as lines of the list, in a dry run from inside the tree.
