@@ -38,6 +38,10 @@ constexpr std::string_view kProgram = "bms-folder-renamer-cli";
 // shorter): the list is refused rather than held in memory without bound.
 constexpr std::size_t kMaxListLineBytes = 1024 * 1024;
 
+void SayError(const Streams& streams, std::string_view message) {
+    streams.err << kProgram << ": " << message << '\n';
+}
+
 // A list on standard input that cannot be read whole.
 struct ListError {
     std::string message;
@@ -54,18 +58,99 @@ std::string WithReason(const std::string& message, const std::istream& in) {
 
 struct Listed {
     std::vector<renaming::ChartEntry> entries;
-    std::vector<std::string> given;  // each entry's bytes as given, for the output
+    // Each entry's bytes as given, for the output; empty when they are the entry's path itself
+    // (an absolute path without "." parts, a chart found under such a folder), so that a large
+    // library's paths are not held twice.
+    std::vector<std::string> given;
+    std::size_t notListed = 0;  // folders whose charts could not all be listed
+
+    void Add(fs::path chart, std::string givenBytes) {
+        std::string storage;
+        if (givenBytes == host::PathBytes(chart, storage)) {
+            givenBytes = std::string();
+        }
+        entries.push_back({std::move(chart), false});
+        given.push_back(std::move(givenBytes));
+    }
 };
 
-// A chart path as the system means it: made absolute, ".." left for the system to resolve.
-void AddChart(Listed& listed, fs::path path, std::string givenBytes) {
-    listed.entries.push_back({host::MakeAbsolute(std::move(path)), false});
-    listed.given.push_back(std::move(givenBytes));
+// True when the folder text already ends in a separator, so that a path below it joins on
+// without another.
+bool EndsInSeparator(std::string_view given) {
+#ifdef _WIN32
+    return given.ends_with('\\') || given.ends_with('/');
+#else
+    return given.ends_with('/');
+#endif
 }
 
-// Reads chart paths, one a line, raw, a trailing CR dropped and blank lines passed over. The
-// whole list is read before anything is renamed; a list that cannot be read whole is an error.
-void ReadChartLines(std::istream& in, Listed& listed) {
+// The text a chart found under a folder is given as: the folder as the user gave it joined with
+// the chart's path below it, so the log says where the chart was found in the user's own terms.
+std::string GivenBelow(std::string_view givenFolder, const fs::path& folder,
+                       const fs::path& chart) {
+    const fs::path::string_type& text = chart.native();
+    const fs::path::string_type& prefix = folder.native();
+    if (text.compare(0, prefix.size(), prefix) != 0) {
+        return host::PathBytes(chart);
+    }
+    std::size_t start = prefix.size();
+    while (start < text.size() &&
+           fs::path::string_type::traits_type::eq(text[start], fs::path::preferred_separator)) {
+        ++start;
+    }
+    std::string given(givenFolder);
+    if (!given.empty() && !EndsInSeparator(given)) {
+        given += static_cast<char>(fs::path::preferred_separator);
+    }
+    given += host::PathBytes(fs::path(text.substr(start)));
+    return given;
+}
+
+// A path the user gave, made absolute with ".." left for the system to resolve: a chart, listed
+// as given whatever its name, or a folder, which stands for every chart file in its tree. What
+// keeps a folder's charts from being listed, or a folder without any, is said on standard error.
+void AddGiven(Listed& listed, fs::path path, std::string given, host::FileSystem& fileSystem,
+              const Streams& streams) {
+    fs::path absolute = host::MakeAbsolute(std::move(path));
+    if (fileSystem.TestFile(absolute).kind == host::FileKind::NotAFile) {
+        std::error_code error;
+        std::vector<fs::path> charts =
+            fileSystem.ChartFiles(absolute, host::ChartDepth::Tree, error);
+        // Not a folder after all (a FIFO, a device, a dangling link): an entry as before, which
+        // the walk reports as no regular file.
+        const bool folder = !charts.empty() || (error != std::errc::not_a_directory &&
+                                                error != std::errc::no_such_file_or_directory);
+        if (folder) {
+            const std::string shown = renaming::EscapeField(given);
+            if (error) {
+                ++listed.notListed;
+                SayError(streams,
+                         charts.empty()
+                             ? "cannot list the charts under " + shown + ": " + error.message()
+                             : "cannot list every chart under " + shown + ": " + error.message() +
+                                   "; the charts found are listed");
+            } else if (charts.empty()) {
+                SayError(streams, shown + " holds no chart file (.bms, .bme, .bml, .pms, .bmson)");
+            }
+            // A folder given as its own path gives its charts as theirs.
+            std::string storage;
+            const bool givenAsItIs = given == host::PathBytes(absolute, storage);
+            for (fs::path& chart : charts) {
+                std::string below =
+                    givenAsItIs ? std::string() : GivenBelow(given, absolute, chart);
+                listed.Add(std::move(chart), std::move(below));
+            }
+            return;
+        }
+    }
+    listed.Add(std::move(absolute), std::move(given));
+}
+
+// Reads chart paths, one a line, raw, a trailing CR dropped and blank lines passed over; a line
+// that names a folder stands for its charts, as a folder argument does. The whole list is read
+// before anything is renamed; a list that cannot be read whole is an error.
+void ReadChartLines(const Streams& streams, host::FileSystem& fileSystem, Listed& listed) {
+    std::istream& in = streams.in;
     std::string line;
     bool ended = false;
     for (std::size_t number = 1;; ++number) {
@@ -99,7 +184,7 @@ void ReadChartLines(std::istream& in, Listed& listed) {
         }
         // A line in the console's code page is given back in UTF-8, as every other field is.
         std::string given = host::PathBytes(*path);
-        AddChart(listed, std::move(*path), std::move(given));
+        AddGiven(listed, std::move(*path), std::move(given), fileSystem, streams);
     }
 }
 
@@ -136,10 +221,6 @@ class LinePrinter final : public renaming::Reporter {
     ProgressLine progress_;
 };
 
-void SayError(const Streams& streams, std::string_view message) {
-    streams.err << kProgram << ": " << message << '\n';
-}
-
 int Usage(const Streams& streams, std::string_view message) {
     streams.err << kProgram << ": " << message << " (see --help)\n";
     return kExitNotRun;
@@ -150,9 +231,9 @@ int RenameCharts(const Command& command, const Streams& streams, host::FileSyste
     try {
         for (const Argument& chart : command.charts) {
             if (IsStandardInput(chart)) {
-                ReadChartLines(streams.in, listed);
+                ReadChartLines(streams, fileSystem, listed);
             } else {
-                AddChart(listed, fs::path(chart), ArgumentBytes(chart));
+                AddGiven(listed, fs::path(chart), ArgumentBytes(chart), fileSystem, streams);
             }
         }
     } catch (const UsageError& error) {
@@ -175,6 +256,7 @@ int RenameCharts(const Command& command, const Streams& streams, host::FileSyste
     nameTemplate.song = command.song;
     renaming::DryRunFileSystem dryRun(fileSystem);
     host::FileSystem& target = command.apply ? fileSystem : static_cast<host::FileSystem&>(dryRun);
+    const std::size_t notListed = listed.notListed;
     LinePrinter printer(streams, std::move(listed.given), command.apply);
     const renaming::BatchReport report = renaming::RenameFolders(
         listed.entries, nameTemplate, target, &printer, renaming::Keep::Counts);
@@ -205,12 +287,18 @@ int RenameCharts(const Command& command, const Streams& streams, host::FileSyste
             status = kExitFailures;
             break;
     }
-    // Every run ends with its counts, on standard error so that standard output stays the log.
-    SayError(streams, std::string(command.apply ? "renamed " : "would rename ") +
-                          std::to_string(report.renamed) + ", unchanged " +
-                          std::to_string(report.unchanged) + ", skipped " +
-                          std::to_string(report.skipped) + ", failed " +
-                          std::to_string(report.failed));
+    // A folder whose charts could not all be listed was not done whole.
+    if (notListed != 0 && status == kExitOk) {
+        status = kExitFailures;
+    }
+    // Every run ends with its counts, on standard error so that standard output stays the log;
+    // folders not listed whole have no line of their own there, so the counts say them too.
+    SayError(streams,
+             std::string(command.apply ? "renamed " : "would rename ") +
+                 std::to_string(report.renamed) + ", unchanged " +
+                 std::to_string(report.unchanged) + ", skipped " + std::to_string(report.skipped) +
+                 ", failed " + std::to_string(report.failed) +
+                 (notListed == 0 ? std::string() : ", not listed " + std::to_string(notListed)));
     return status;
 }
 

@@ -12,7 +12,8 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::string_view kUsage =
-    R"(Usage: bms-folder-renamer-cli [-t TEMPLATE] [--encoding ENC] [--song] [--apply] CHART...
+    R"(Usage: bms-folder-renamer-cli [-t TEMPLATE] [--encoding ENC] [--song] [--apply]
+                              CHART|FOLDER|-...
        bms-folder-renamer-cli --undo LOG
 
 Renames the folder that holds each chart after the chart's #ARTIST, #GENRE,
@@ -34,22 +35,32 @@ Renames the folder that holds each chart after the chart's #ARTIST, #GENRE,
   -h, --help               show this help
       --version            show the version
 
-A CHART of "-" reads chart paths from standard input, one per line; the whole
-list is read before the first folder is renamed.
+A FOLDER stands for every chart file in its tree (.bms, .bme, .bml, .pms,
+.bmson, any letter case, any depth; links to folders inside it are not
+followed), in the order of their paths; a CHART is taken whatever its name.
+"-" reads paths from standard input, one per line, each a chart or a folder.
+Everything is listed before the first folder is renamed. A folder without
+charts is told on standard error, and so is one whose charts cannot all be
+listed: the counts then end with "not listed N" and the exit status is 1.
 
-Each output line holds five tab-separated fields: outcome, chart as given,
-chart folder, target folder, reason; the line of a renamed folder has a sixth,
-the folder's identity (VOLUME:FILE). Backslashes and control characters are
-escaped as \\, \t, \n, \r and \xHH. Outcomes: renamed, unchanged, skipped,
-read-error, refused, failed (--undo: restored, not-renamed, refused when the
-folder under the new name is not the one the log renamed, failed). With
---apply the line of a rename is written before the folder is renamed; when it
-cannot be written, that folder keeps its name and the run stops.
+Each output line holds five tab-separated fields: outcome, chart as given
+(under a FOLDER: the folder as given joined with the chart's path below it),
+chart folder, target folder, reason. The line of a folder the run renames, or
+would rename, has a sixth: the folder's identity, VOLUME:FILE in decimal
+(device and inode numbers; on Windows volume serial number and file index;
+none on FAT and exFAT), which --undo checks. Backslashes and control
+characters are escaped as \\, \t, \n, \r and \xHH. Outcomes: renamed,
+unchanged, skipped, read-error, refused, failed (--undo: restored,
+not-renamed, refused when the folder under the new name is not the one the
+log renamed, failed). With --apply the line of a rename is written before the
+folder is renamed; when it cannot be written, that folder keeps its name and
+the run stops.
 
 Exit status: 0 when nothing failed, 1 when something failed, was refused or
-could not be read, 2 for a usage error or a list or log that cannot be read,
-128 plus the signal's number when SIGINT, SIGTERM or SIGHUP stopped the run or
-the undo (between two entries: the entry under way is finished and recorded).
+could not be read (a folder too), 2 for a usage error or a list or log that
+cannot be read, 128 plus the signal's number when SIGINT, SIGTERM or SIGHUP
+stopped the run or the undo (between two entries: the entry under way is
+finished and recorded).
 )";
 
 template <std::size_t N>

@@ -1,8 +1,13 @@
 #include "host/chart_files.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include <algorithm>
 #include <array>
 #include <string_view>
+#include <utility>
 
 #ifdef _WIN32
 #include "host/windows_text.h"
@@ -32,12 +37,113 @@ bool EndsWithIgnoringCase(const fs::path::string_type& name, std::string_view su
     return true;
 }
 
-// Whether an entry is a chart to list: a regular file (a symbolic link to one included) with a
-// chart's name.
-bool IsChartFile(const fs::directory_entry& entry) {
-    std::error_code ignored;
-    return HasChartExtension(entry.path()) && entry.is_regular_file(ignored);
+// What a listing needs to know of one entry of a folder.
+enum class EntryKind {
+    Chart,   // a regular file (a symbolic link to one included) with a chart's name
+    Folder,  // a folder itself, not a symbolic link or a junction to one, which could lead back up
+    Other,
+};
+
+#ifdef _WIN32
+
+// The error a Win32 error code stands for, in the portable form where there is one, so that its
+// message is the same short English text on every system rather than the ANSI code page's.
+std::error_code PortableError(DWORD code) {
+    const std::error_condition condition =
+        std::system_category().default_error_condition(static_cast<int>(code));
+    if (condition.category() == std::generic_category()) {
+        return std::make_error_code(static_cast<std::errc>(condition.value()));
+    }
+    return {static_cast<int>(code), std::system_category()};
 }
+
+// True when a file entry that is a reparse point (a symbolic link) leads to a file.
+bool LeadsToAFile(const fs::path& path) {
+    const HANDLE file = CreateFileW(detail::SystemPath(path).c_str(), 0,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    BY_HANDLE_FILE_INFORMATION information;
+    const bool isFile = GetFileInformationByHandle(file, &information) &&
+                        (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+    CloseHandle(file);
+    return isFile;
+}
+
+// Calls found(path, kind) for each entry of folder, each named folder joined with its name, until
+// it returns false; failure tells why folder could not be read. The system's own calls, through the
+// long form of the path: the standard library's listing stops at 260 characters here, and takes a
+// junction for a plain folder.
+template <typename Found>
+void ListFolder(const fs::path& folder, std::error_code& failure, Found&& found) {
+    failure.clear();
+    WIN32_FIND_DATAW data;
+    const HANDLE find =
+        FindFirstFileExW(detail::SystemPath(folder / L"*").c_str(), FindExInfoBasic, &data,
+                         FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
+    if (find == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        // A folder without entries (the root of an empty drive) finds nothing; a file given as
+        // a folder has no entries to find, which is no folder.
+        if (error == ERROR_FILE_NOT_FOUND) {
+            return;
+        }
+        failure = error == ERROR_DIRECTORY ? std::make_error_code(std::errc::not_a_directory)
+                                           : PortableError(error);
+        return;
+    }
+    do {
+        const std::wstring_view name = data.cFileName;
+        if (name == L"." || name == L"..") {
+            continue;
+        }
+        fs::path path = folder / name;
+        const bool reparse = (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+        EntryKind kind = EntryKind::Other;
+        if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+            kind = reparse ? EntryKind::Other : EntryKind::Folder;
+        } else if (HasChartExtension(path) && (!reparse || LeadsToAFile(path))) {
+            kind = EntryKind::Chart;
+        }
+        if (!found(std::move(path), kind)) {
+            FindClose(find);
+            return;
+        }
+    } while (FindNextFileW(find, &data));
+    const DWORD error = GetLastError();
+    FindClose(find);
+    if (error != ERROR_NO_MORE_FILES) {
+        failure = PortableError(error);
+    }
+}
+
+#else
+
+// Calls found(path, kind) for each entry of folder, each named folder joined with its name, until
+// it returns false; failure tells why folder could not be read.
+template <typename Found>
+void ListFolder(const fs::path& folder, std::error_code& failure, Found&& found) {
+    failure.clear();
+    for (fs::directory_iterator it(folder, failure), end; !failure && it != end;
+         it.increment(failure)) {
+        // The entry's type as the listing gave it, without a call of its own per entry where the
+        // file system tells it (symlink_status() would ask the system again).
+        std::error_code ignored;
+        EntryKind kind = EntryKind::Other;
+        if (!it->is_symlink(ignored) && it->is_directory(ignored)) {
+            kind = EntryKind::Folder;
+        } else if (HasChartExtension(it->path()) && it->is_regular_file(ignored)) {
+            kind = EntryKind::Chart;
+        }
+        if (!found(it->path(), kind)) {
+            return;
+        }
+    }
+}
+
+#endif
 
 // Entries of one folder between two progress calls, where one folder holds many.
 constexpr std::size_t kEntriesPerProgress = 4096;
@@ -78,32 +184,26 @@ std::vector<fs::path> ListChartFiles(const fs::path& folder, ChartDepth depth,
                                      std::error_code& error) {
     error.clear();
     std::vector<fs::path> charts;
-    const auto keep = [&error](const std::error_code& failure) {
+    // A walk of our own rather than recursive_directory_iterator, which either passes over a
+    // folder it may not read without a word or ends the whole walk at the first folder it cannot
+    // read: here every folder that can be read is listed and the first failure is told. Links to
+    // folders are not followed, so a loop of links cannot make it endless.
+    std::vector<fs::path> folders{folder};
+    std::error_code failure;
+    while (!folders.empty()) {
+        const fs::path current = std::move(folders.back());
+        folders.pop_back();
+        ListFolder(current, failure, [&](fs::path path, EntryKind kind) {
+            if (kind == EntryKind::Chart) {
+                charts.push_back(std::move(path));
+            } else if (kind == EntryKind::Folder && depth == ChartDepth::Tree) {
+                folders.push_back(std::move(path));
+            }
+            return true;
+        });
         if (failure && !error) {
             error = failure;
         }
-    };
-    std::error_code failure;
-    if (depth == ChartDepth::Folder) {
-        for (fs::directory_iterator it(folder, failure), end; !failure && it != end;
-             it.increment(failure)) {
-            if (IsChartFile(*it)) {
-                charts.push_back(it->path());
-            }
-        }
-        keep(failure);
-    } else {
-        // Folders that cannot be entered are passed over rather than ending the walk; symbolic
-        // links to folders are not followed, so a loop of links cannot make it endless.
-        fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied,
-                                            failure);
-        for (const fs::recursive_directory_iterator end; !failure && it != end;
-             it.increment(failure)) {
-            if (IsChartFile(*it)) {
-                charts.push_back(it->path());
-            }
-        }
-        keep(failure);
     }
     SortByText(charts);
     return charts;
@@ -119,26 +219,19 @@ ChartTree WalkChartTree(const fs::path& folder, const ChartWalkProgress& progres
         folders.pop_back();
         std::error_code failure;
         std::size_t entries = 0;
-        for (fs::directory_iterator it(current, failure), end; !failure && it != end;
-             it.increment(failure)) {
+        ListFolder(current, failure, [&](fs::path path, EntryKind kind) {
             // A folder of many thousand entries is told (and may be stopped) on the way too.
             if (++entries % kEntriesPerProgress == 0 && progress && progress(tree.charts.size())) {
                 tree.stopped = true;
-                break;
+                return false;
             }
-            std::error_code ignored;
-            // The type comes from the folder's own listing where the system gives it, so most
-            // entries cost no further call.
-            if (it->is_symlink(ignored)) {
-                if (IsChartFile(*it)) {
-                    tree.charts.push_back(it->path());
-                }
-            } else if (it->is_directory(ignored)) {
-                folders.push_back(it->path());
-            } else if (IsChartFile(*it)) {
-                tree.charts.push_back(it->path());
+            if (kind == EntryKind::Chart) {
+                tree.charts.push_back(std::move(path));
+            } else if (kind == EntryKind::Folder) {
+                folders.push_back(std::move(path));
             }
-        }
+            return true;
+        });
         if (tree.stopped) {
             break;
         }

@@ -18,8 +18,9 @@ std::string CannotWrite(const std::ostream& out) {
 
 void LogRecorder::Write(std::size_t index, const EntryReport& entry) {
     std::string storage;
-    const std::string_view given = index < given_.size() ? std::string_view(given_[index])
-                                                         : host::PathBytes(entry.chart, storage);
+    const std::string_view given = index < given_.size() && !given_[index].empty()
+                                       ? std::string_view(given_[index])
+                                       : host::PathBytes(entry.chart, storage);
     line_.clear();
     AppendEntryLine(line_, given, entry);
     line_ += '\n';

@@ -16,8 +16,9 @@ namespace renaming {
 // says so; without it (a dry run) the lines are the same, only not flushed one by one.
 class LogRecorder {
   public:
-    // given holds each entry's chart as the user gave it; an entry beyond it is logged by its
-    // path.
+    // given holds each entry's chart as the user gave it; an entry beyond it, or whose text
+    // there is empty (no chart is given as an empty text), is logged by its path, so a large
+    // list keeps no second copy of the paths that were given as they are.
     LogRecorder(std::ostream& out, std::vector<std::string> given, bool writeAhead)
         : out_(out), given_(std::move(given)), writeAhead_(writeAhead) {}
 

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Runs the Windows command line (bms-folder-renamer-cli.exe) under Wine on a small tree of
 # charts in folders with Japanese names, written in code page 932 with CR LF as charts are:
-# a dry run (from arguments, from standard input and from a list piped from cmd.exe, with and
-# without a console), --apply with its log, and --undo from that log, after which the tree must
+# a dry run (from arguments, from a folder, from standard input and from a list piped from
+# cmd.exe, with and without a console), --apply with its log, and --undo from that log, after which the tree must
 # be back exactly as it was.
 #   scripts/wine_cli_check.sh [PROGRAM.exe]   (default: build/mingw/cli/bms-folder-renamer-cli.exe)
 # WINEPREFIX chooses the Wine prefix (default build/wine-prefix, made on first use).
@@ -91,6 +91,14 @@ expect_rename_line "$work/dry.out" "$expected_slash"
 expect_line "$work/dry.out" "$expected_taken"
 [ "$(wc -l <"$work/dry.out")" -eq 3 ] || fail "the dry run printed $(wc -l <"$work/dry.out") lines"
 [ "$(listing)" = "$before" ] || fail "the dry run changed the tree"
+
+# A folder argument stands for its charts (メモ.txt is none), each given as the folder joined with
+# its name by a backslash.
+status=0
+run "$work/folder.out" "$work/folder.err" -t "3 [1]" 曲 || status=$?
+expect_status 0 "$status" "dry run of a folder"
+expect_rename_line "$work/folder.out" "renamed${tab}曲\\\\譜面.bms${expected_renamed#renamed${tab}曲/譜面.bms}"
+[ "$(wc -l <"$work/folder.out")" -eq 1 ] || fail "the folder gave $(wc -l <"$work/folder.out") lines"
 
 status=0
 printf '%s\r\n' "${charts[@]}" |

@@ -260,6 +260,315 @@ INSTANTIATE_TEST_SUITE_P(
                     ""}),
     [](const testing::TestParamInfo<ArgumentRow>& info) { return info.param.name; });
 
+// Five folders of 60 characters, the last a Japanese one: with the temporary folder's own path,
+// chart paths well past the 260 characters to which Windows holds paths unless told otherwise.
+const std::string kDeep = [] {
+    std::string deep;
+    for (char c = 'p'; c < 'u'; ++c) {
+        deep += "/" + std::string(59, c) + "\u66F2";
+    }
+    return deep.substr(1);
+}();
+
+// ---- Folder arguments ------------------------------------------------------------------------
+
+// The machine's file system, except that the folders in unreadable cannot be read: the charts
+// of a tree below one are left out of its listing and the failure told, as the system tells a
+// folder it may not read to anyone but root, who runs the tests in CI.
+class UnreadableFolders final : public host::FileSystem {
+  public:
+    explicit UnreadableFolders(std::vector<fs::path> unreadable)
+        : unreadable_(std::move(unreadable)) {}
+    host::FileTest TestFile(const fs::path& path) override {
+        return host::SystemFileSystem().TestFile(path);
+    }
+    bool Exists(const fs::path& path) override { return host::SystemFileSystem().Exists(path); }
+    std::unique_ptr<naming::ByteSource> OpenChart(const fs::path& path) override {
+        return host::SystemFileSystem().OpenChart(path);
+    }
+    std::optional<host::FolderIdentity> Identify(const fs::path& folder) override {
+        return host::SystemFileSystem().Identify(folder);
+    }
+    host::RenameResult RenameFolder(const fs::path& from, const fs::path& to) override {
+        return host::SystemFileSystem().RenameFolder(from, to);
+    }
+    std::vector<fs::path> ChartFiles(const fs::path& folder, host::ChartDepth depth,
+                                     std::error_code& error) override {
+        std::vector<fs::path> charts = host::SystemFileSystem().ChartFiles(folder, depth, error);
+        // Compared as text with one separator throughout (Windows paths given with "/").
+        const auto inside = [](const fs::path& path, const fs::path& folder) {
+            return fs::path(path).make_preferred().native().starts_with(
+                fs::path(folder).make_preferred().native() + fs::path::preferred_separator);
+        };
+        for (const fs::path& unreadable : unreadable_) {
+            if (fs::path(folder).make_preferred() == unreadable || inside(folder, unreadable)) {
+                charts.clear();
+            } else if (inside(unreadable, folder)) {
+                std::erase_if(charts,
+                              [&](const fs::path& chart) { return inside(chart, unreadable); });
+            } else {
+                continue;
+            }
+            error = std::make_error_code(std::errc::permission_denied);
+        }
+        return charts;
+    }
+
+  private:
+    std::vector<fs::path> unreadable_;
+};
+
+struct FolderRow {
+    const char* name;
+    // Builds the tree; false when this machine cannot build it (symbolic links on Windows).
+    std::function<bool(TempTree&)> setUp;
+    std::vector<std::string> arguments;  // "@" stands for the tree's root
+    std::string input;
+    std::string out;
+    std::string err;  // standard error before the counts
+    std::string summary;
+    int status;
+    std::vector<std::string> unreadable = {};  // folders below the root that cannot be read
+    // A folder below the root whose permissions are taken away for the run (skipped as root,
+    // whom they do not hold back).
+    std::string locked = {};
+};
+
+// Folders given as arguments or as lines of the list, in a dry run from inside the tree.
+class FolderArgumentTest : public testing::TestWithParam<FolderRow> {
+  protected:
+    TempTree tree;
+};
+
+TEST_P(FolderArgumentTest, ListsTheChartsBelowIt) {
+    const FolderRow& row = GetParam();
+    if (!row.setUp(tree)) {
+        GTEST_SKIP() << "this machine cannot build the tree";
+    }
+    std::vector<std::string> arguments;
+    for (const std::string& argument : row.arguments) {
+        arguments.push_back(At(argument, tree.path()));
+    }
+    std::vector<fs::path> unreadable;
+    for (const std::string& folder : row.unreadable) {
+        unreadable.push_back(fs::path(tree.path() / Utf8Path(folder)).make_preferred());
+    }
+    UnreadableFolders fileSystem(unreadable);
+    const std::string before = Listing(tree.path());
+    std::istringstream in(At(row.input, tree.path()));
+    std::ostringstream out;
+    std::ostringstream err;
+    Result result;
+#ifndef _WIN32
+    const fs::path locked = tree.path() / row.locked;
+    if (!row.locked.empty()) {
+        fs::permissions(locked, fs::perms::none);
+        if (access(locked.c_str(), R_OK) == 0) {
+            fs::permissions(locked, fs::perms::owner_all);
+            GTEST_SKIP() << "permissions do not keep this process (root) from reading a folder";
+        }
+    }
+#endif
+    {
+        InTree inTree(tree.path());
+        result.status =
+            cli::Run(Arguments(arguments), cli::Streams{in, out, err, false}, fileSystem);
+    }
+#ifndef _WIN32
+    if (!row.locked.empty()) {
+        fs::permissions(locked, fs::perms::owner_all);
+    }
+#endif
+    result.out = SlashLines(out.str());
+    result.err = err.str();
+    cli_test::SplitSummary(result);
+    EXPECT_EQ(Marked(result.out), At(row.out, tree.path()));
+    EXPECT_EQ(result.err, At(row.err, tree.path()));
+    EXPECT_EQ(result.summary, row.summary);
+    EXPECT_EQ(result.status, row.status);
+    EXPECT_EQ(Listing(tree.path()), before) << "a run without --apply changed the tree";
+}
+
+// The tree most rows list: two song folders and a chart two folders deep.
+bool SongFolders(TempTree& tree) {
+    tree.Write("lib/b/y.bms", Chart("Tune"));
+    tree.Write("lib/a/x.bms", Chart("Song"));
+    return !tree.Write("lib/a/sub/deep/z.bms", Chart("Deep")).empty();
+}
+
+const std::string kDeepZ =
+    "renamed\t@/lib/a/sub/deep/z.bms\t@/lib/a/sub/deep\t@/lib/a/sub/Deep\t\t#\n";
+const std::string kSongX = "renamed\t@/lib/a/x.bms\t@/lib/a\t@/lib/Song\t\t#\n";
+const std::string kTuneY = "renamed\t@/lib/b/y.bms\t@/lib/b\t@/lib/Tune\t\t#\n";
+const std::string kWouldRename = "would rename ";
+const std::string kPermissionDenied = std::make_error_code(std::errc::permission_denied).message();
+
+INSTANTIATE_TEST_SUITE_P(
+    Cli, FolderArgumentTest,
+    testing::Values(
+        FolderRow{"ChartsAtAnyDepthInPathOrder",
+                  SongFolders,
+                  {"-t", "3", "@/lib"},
+                  "",
+                  kDeepZ + kSongX + kTuneY,
+                  "",
+                  kWouldRename + "3, unchanged 0, skipped 0, failed 0",
+                  0},
+        FolderRow{"ExtensionsInAnyLetterCase",
+                  [](TempTree& t) {
+                      t.Write("lib/a/x.BMS", Chart("A"));
+                      t.Write("lib/b/x.Bme", Chart("B"));
+                      t.Write("lib/c/x.bmL", Chart("C"));
+                      t.Write("lib/d/x.PMS", Chart("D"));
+                      return !t.Write("lib/e/x.BMSON", R"({"info": {"title": "E"}})").empty();
+                  },
+                  {"-t", "3", "@/lib"},
+                  "",
+                  "renamed\t@/lib/a/x.BMS\t@/lib/a\t@/lib/A\t\t#\n"
+                  "renamed\t@/lib/b/x.Bme\t@/lib/b\t@/lib/B\t\t#\n"
+                  "renamed\t@/lib/c/x.bmL\t@/lib/c\t@/lib/C\t\t#\n"
+                  "renamed\t@/lib/d/x.PMS\t@/lib/d\t@/lib/D\t\t#\n"
+                  "renamed\t@/lib/e/x.BMSON\t@/lib/e\t@/lib/E\t\t#\n",
+                  "",
+                  kWouldRename + "5, unchanged 0, skipped 0, failed 0",
+                  0},
+        // Notes, sounds and backups beside the charts are no entries; a folder whose name ends in
+        // .bms is walked into, not taken for a chart.
+        FolderRow{"OtherFilesAreLeftOut",
+                  [](TempTree& t) {
+                      t.Write("lib/a/readme.txt", "notes\r\n");
+                      t.Write("lib/a/bgm.ogg", "OggS");
+                      t.Write("lib/a/x.bms.bak", Chart("Backup"));
+                      t.Write("lib/a/xbms", Chart("Backup"));
+                      return !t.Write("lib/a/old.bms/x.bms", Chart("Song")).empty();
+                  },
+                  {"-t", "3", "@/lib"},
+                  "",
+                  "renamed\t@/lib/a/old.bms/x.bms\t@/lib/a/old.bms\t@/lib/a/Song\t\t#\n",
+                  "",
+                  kWouldRename + "1, unchanged 0, skipped 0, failed 0",
+                  0},
+        // A link inside the tree may lead anywhere, up the tree too: it is not followed. The
+        // folder given, though, is what the system makes of it, a link included.
+        FolderRow{"LinkToAFolderInsideIsNotFollowed",
+                  BFR_POSIX_ONLY([](TempTree&) { return false; },
+                                 [](TempTree& t) {
+                                     SongFolders(t);
+                                     t.Write("elsewhere/w.bms", Chart("Away"));
+                                     fs::create_directory_symlink("../../elsewhere",
+                                                                  t.path() / "lib/b/away");
+                                     fs::create_directory_symlink("..", t.path() / "lib/a/up");
+                                     return true;
+                                 }),
+                  {"-t", "3", "@/lib"},
+                  "",
+                  kDeepZ + kSongX + kTuneY,
+                  "",
+                  kWouldRename + "3, unchanged 0, skipped 0, failed 0",
+                  0},
+        FolderRow{"FolderGivenThroughALink",
+                  BFR_POSIX_ONLY([](TempTree&) { return false; },
+                                 [](TempTree& t) {
+                                     t.Write("lib/b/y.bms", Chart("Tune"));
+                                     fs::create_directory_symlink("lib", t.path() / "link");
+                                     return true;
+                                 }),
+                  {"-t", "3", "link"},
+                  "",
+                  "renamed\tlink/b/y.bms\t@/link/b\t@/link/Tune\t\t#\n",
+                  "",
+                  kWouldRename + "1, unchanged 0, skipped 0, failed 0",
+                  0},
+        // A relative folder keeps its text, a trailing separator not doubled.
+        FolderRow{"RelativeFolderKeepsItsText",
+                  SongFolders,
+                  {"-t", "3", "lib/b/", "./lib/a/sub"},
+                  "",
+                  "renamed\tlib/b/y.bms\t@/lib/b\t@/lib/Tune\t\t#\n"
+                  "renamed\t./lib/a/sub/deep/z.bms\t@/lib/a/sub/deep\t@/lib/a/sub/Deep\t\t#\n",
+                  "",
+                  kWouldRename + "2, unchanged 0, skipped 0, failed 0",
+                  0},
+        // The user who gave the wrong folder learns it; nothing failed.
+        FolderRow{"FolderWithoutChartsIsTold",
+                  [](TempTree& t) {
+                      SongFolders(t);
+                      return !t.Write("docs/readme.txt", "notes\r\n").empty();
+                  },
+                  {"-t", "3", "@/docs", "@/lib/b"},
+                  "",
+                  kTuneY,
+                  "bms-folder-renamer-cli: @/docs holds no chart file (.bms, .bme, .bml, .pms, "
+                  ".bmson)\n",
+                  kWouldRename + "1, unchanged 0, skipped 0, failed 0",
+                  0},
+        // The rest of the tree is still listed, and the run says what it could not list.
+        FolderRow{"UnreadableSubfolderIsToldAndCounted",
+                  SongFolders,
+                  {"-t", "3", "@/lib"},
+                  "",
+                  kTuneY,
+                  "bms-folder-renamer-cli: cannot list every chart under @/lib: " +
+                      kPermissionDenied + "; the charts found are listed\n",
+                  kWouldRename + "1, unchanged 0, skipped 0, failed 0, not listed 1",
+                  1,
+                  {"lib/a"}},
+        FolderRow{"UnreadableFolderIsToldAndCounted",
+                  SongFolders,
+                  {"-t", "3", "@/lib/a", "@/lib/b"},
+                  "",
+                  kTuneY,
+                  "bms-folder-renamer-cli: cannot list the charts under @/lib/a: " +
+                      kPermissionDenied + "\n",
+                  kWouldRename + "1, unchanged 0, skipped 0, failed 0, not listed 1",
+                  1,
+                  {"lib/a"}},
+        // The same on the disk itself, where permissions hold (not for root).
+        FolderRow{"FolderWithoutReadPermission",
+                  BFR_POSIX_ONLY([](TempTree&) { return false; }, SongFolders),
+                  {"-t", "3", "@/lib"},
+                  "",
+                  kSongX + kTuneY,
+                  "bms-folder-renamer-cli: cannot list every chart under @/lib: " +
+                      kPermissionDenied + "; the charts found are listed\n",
+                  kWouldRename + "2, unchanged 0, skipped 0, failed 0, not listed 1",
+                  1,
+                  {},
+                  "lib/a/sub"},
+        // A file keeps its place among folders and is listed as before, a chart's name or not.
+        FolderRow{
+            "FilesAndFolders",
+            [](TempTree& t) {
+                SongFolders(t);
+                return !t.Write("lib/c/readme.txt", "notes\r\n").empty();
+            },
+            {"-t", "3", "@/lib/b/y.bms", "@/lib/a", "@/lib/c/readme.txt"},
+            "",
+            kTuneY + kDeepZ + kSongX + "refused\t@/lib/c/readme.txt\t@/lib/c\t\tno chart header\n",
+            "",
+            kWouldRename + "3, unchanged 0, skipped 0, failed 1",
+            1},
+        FolderRow{"LibraryDeeperThan260Characters",
+                  [](TempTree& t) {
+                      return !t.Write("lib/" + kDeep + "/a/x.bms", Chart("Song")).empty();
+                  },
+                  {"-t", "3", "@/lib"},
+                  "",
+                  "renamed\t@/lib/" + kDeep + "/a/x.bms\t@/lib/" + kDeep + "/a\t@/lib/" + kDeep +
+                      "/Song\t\t#\n",
+                  "",
+                  kWouldRename + "1, unchanged 0, skipped 0, failed 0",
+                  0},
+        FolderRow{"FolderLineOfTheList",
+                  SongFolders,
+                  {"-t", "3", "-"},
+                  "@/lib/a\n@/lib/b/y.bms\n",
+                  kDeepZ + kSongX + kTuneY,
+                  "",
+                  kWouldRename + "3, unchanged 0, skipped 0, failed 0",
+                  0}),
+    [](const testing::TestParamInfo<FolderRow>& info) { return info.param.name; });
+
 // ---- Outcomes --------------------------------------------------------------------------------
 
 struct OutcomeRow {
@@ -320,16 +629,6 @@ TEST_P(OutcomeTest, DryRunAgreesWithApplyAndUndoRestores) {
     EXPECT_EQ(Listing(tree.path()), before) << "--undo did not restore the tree";
 }
 
-// Five folders of 60 characters, the last a Japanese one: with the temporary folder's own path,
-// chart paths well past the 260 characters to which Windows holds paths unless told otherwise.
-const std::string kDeep = [] {
-    std::string deep;
-    for (char c = 'p'; c < 'u'; ++c) {
-        deep += "/" + std::string(59, c) + "\u66F2";
-    }
-    return deep.substr(1);
-}();
-
 #ifndef _WIN32
 bool Fifo(TempTree& tree, const char* relative) {
     fs::create_directories((tree.path() / relative).parent_path());
@@ -362,10 +661,18 @@ INSTANTIATE_TEST_SUITE_P(
                    {"@/lib/none.bms"},
                    "skipped\t@/lib/none.bms\t\t\tno such file\n",
                    0},
-        OutcomeRow{"Folder",
-                   [](TempTree& t) { return !t.Write("lib/a/x.bms", Chart("Song")).empty(); },
-                   {"@/lib/a"},
-                   "skipped\t@/lib/a\t\t\tnot a regular file\n",
+        // A folder stands for the charts in its tree, in the order of their paths, each given
+        // as the folder joined with its path below it.
+        OutcomeRow{"FolderStandsForItsCharts",
+                   [](TempTree& t) {
+                       t.Write("lib/a/x.bms", Chart("Song"));
+                       t.Write("lib/a/sub/z.bms", Chart("Tune"));
+                       return !t.Write("lib/b/y.bme", Chart("Other")).empty();
+                   },
+                   {"-t", "3", "@/lib"},
+                   "renamed\t@/lib/a/sub/z.bms\t@/lib/a/sub\t@/lib/a/Tune\t\t#\n"
+                   "renamed\t@/lib/a/x.bms\t@/lib/a\t@/lib/Song\t\t#\n"
+                   "renamed\t@/lib/b/y.bme\t@/lib/b\t@/lib/Other\t\t#\n",
                    0},
         OutcomeRow{"Fifo",
                    BFR_POSIX_ONLY([](TempTree&) { return false; },
@@ -555,9 +862,16 @@ class GeneratedTree {
             }
         }
         std::shuffle(list_.begin(), list_.end(), random_);
+        // A folder, which stands for the charts in it (or, renamed already, for nothing there).
+        const fs::path folder = tree_.path() / "lib/f0";
+        Insert(folder);
+        std::error_code error;
+        for (fs::directory_iterator it(folder, error), end; !error && it != end;
+             it.increment(error)) {
+            charts_ += it->path().extension() == ".bms" ? 1 : 0;
+        }
         // Entries that change between the runs' steps or are no charts at all.
         Insert(tree_.path() / "lib/missing.bms");
-        Insert(tree_.path() / "lib/f0");
 #ifndef _WIN32
         if (mkfifo((tree_.path() / "lib/pipe.bms").c_str(), 0644) == 0) {
             Insert(tree_.path() / "lib/pipe.bms");
@@ -578,6 +892,11 @@ class GeneratedTree {
             input += path.string() + "\n";
         }
         return input;
+    }
+
+    // How many lines a run prints: one for each entry, the folder's charts for the folder.
+    std::size_t LineCount() const {
+        return list_.size() - 1 + std::max<std::size_t>(charts_, 1);
     }
 
   private:
@@ -624,6 +943,7 @@ class GeneratedTree {
     std::mt19937 random_;
     std::string template_;
     std::vector<fs::path> list_;
+    std::size_t charts_ = 0;  // charts in the folder listed as such
 };
 
 struct TreeRow {
@@ -653,7 +973,7 @@ TEST_P(GeneratedTreeTest, DryRunAgreesWithApplyAndUndoRestores) {
     EXPECT_EQ(Lines(applied.out), Lines(dry.out));
     EXPECT_EQ(applied.status, dry.status);
     EXPECT_EQ(applied.err, dry.err);
-    EXPECT_EQ(Lines(applied.out).size(), Lines(generated.Input()).size());
+    EXPECT_EQ(Lines(applied.out).size(), generated.LineCount());
     EXPECT_NE(applied.out.find("renamed\t"), std::string::npos) << "the tree renamed nothing";
     EXPECT_NE(Listing(tree.path()), before);
 
