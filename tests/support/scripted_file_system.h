@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "host/file_system.h"
+#include "host/native_path.h"
 #include "naming/bms_header.h"
 
 // A file system that answers from a script and records the renames asked of it; what the
@@ -69,6 +70,16 @@ class ScriptedFileSystem : public host::FileSystem {
             return renameAnswer(renames.size() - 1);
         }
         return host::SystemFileSystem().RenameFolder(from, to);
+    }
+    // A folder that holds a scripted chart resolves as its text says (the chart need not
+    // exist); the rest as the system resolves it.
+    host::ResolvedFolder ResolveFolder(const std::filesystem::path& folder) override {
+        for (const std::filesystem::path& chart : charts) {
+            if (host::ChartFolderOf(chart.native()) == folder.native()) {
+                return {folder, host::ResolveError::None, {}};
+            }
+        }
+        return host::SystemFileSystem().ResolveFolder(folder);
     }
     host::NameRules Rules(const std::filesystem::path& folder) override {
         nameLengthFolders.push_back(folder);
