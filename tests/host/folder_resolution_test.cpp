@@ -79,7 +79,8 @@ void Tree(const TempFolder& t) {
 }
 
 // Makes a symbolic link at where, leading to target as written.
-void Link(const TempFolder& t, const std::string& target, const std::string& where) {
+[[maybe_unused]] void Link(const TempFolder& t, const std::string& target,
+                           const std::string& where) {
     fs::create_symlink(Utf8Path(target), t / where);
 }
 

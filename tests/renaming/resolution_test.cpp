@@ -143,7 +143,8 @@ TEST_P(ThreeWays, DryRunBatchAndUndoAgree) {
 }
 
 // Makes a symbolic link at where, leading to target as written (relative to the link's folder).
-void Link(const TempFolder& tree, const std::string& target, const std::string& where) {
+[[maybe_unused]] void Link(const TempFolder& tree, const std::string& target,
+                           const std::string& where) {
     fs::create_symlink(Utf8Path(target), tree / where);
 }
 
