@@ -83,7 +83,7 @@ Reason ReasonOf(host::RenameError error);
 struct EntryReport {
     Outcome outcome = Outcome::Skipped;
     Reason reason = Reason::None;
-    std::filesystem::path chart;   // the entry as listed
+    std::filesystem::path chart;  // the entry as listed
     // The chart folder, as the system resolves it once the chart was read (see
     // host::FileSystem::ResolveFolder); empty when not derived.
     std::filesystem::path folder;
@@ -148,9 +148,10 @@ class Reporter {
 
 // What the walk would do with entry now, without renaming anything: the folder as the system
 // resolves it, the target, or why there is none (a folder that went away after its chart was
-// read is Reason::SourceMissing, one the system would not resolve Reason::SystemError). A plan to rename has Outcome::Renamed. The window's preview and the walk
-// both come here, so the preview never shows a name that the walk would refuse. Throws
-// ReadStopped when stop asks before a block of a chart is read.
+// read is Reason::SourceMissing, one the system would not resolve Reason::SystemError). A plan to
+// rename has Outcome::Renamed. The window's preview and the walk both come here, so the preview
+// never shows a name that the walk would refuse. Throws ReadStopped when stop asks before a block
+// of a chart is read.
 EntryReport PlanEntry(const ChartEntry& entry, const NameTemplate& nameTemplate,
                       host::FileSystem& fileSystem, const StopCheck& stop = {});
 
