@@ -66,6 +66,9 @@ class ChartHandle final : public naming::ByteSource {
     unsigned long long left_;
 };
 
+// The longest path a Windows call takes, in UTF-16 units, with its terminating NUL.
+constexpr std::size_t kLongestPath = 32768;
+
 // The final path of the folder at path, as GetFinalPathNameByHandleW gives it ("\\?\D:\bms",
 // "\\?\UNC\nas\bms"); nullopt with error set when it cannot be had.
 std::optional<std::wstring> FinalPath(const std::wstring& path, DWORD& error) {
@@ -77,23 +80,23 @@ std::optional<std::wstring> FinalPath(const std::wstring& path, DWORD& error) {
         error = GetLastError();
         return std::nullopt;
     }
-    std::wstring finalPath(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD length =
-            GetFinalPathNameByHandleW(file, finalPath.data(), static_cast<DWORD>(finalPath.size()),
-                                      FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-        if (length == 0) {
-            error = GetLastError();
-            CloseHandle(file);
+    std::wstring finalPath(kLongestPath, L'\0');
+    DWORD length =
+        GetFinalPathNameByHandleW(file, finalPath.data(), static_cast<DWORD>(finalPath.size()),
+                                  FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    CloseHandle(file);
+    if (length == 0 || length >= finalPath.size()) {
+        // The folder is there, but its final path was not given (Wine answers ERROR_MORE_DATA
+        // past 260 characters): the full path, as the system completes the text, stands for it.
+        const std::wstring full = detail::SystemPath(path);
+        length = GetFullPathNameW(full.c_str(), static_cast<DWORD>(finalPath.size()),
+                                  finalPath.data(), nullptr);
+        if (length == 0 || length >= finalPath.size()) {
+            error = length == 0 ? GetLastError() : ERROR_FILENAME_EXCED_RANGE;
             return std::nullopt;
         }
-        if (length < finalPath.size()) {
-            finalPath.resize(length);
-            break;
-        }
-        finalPath.resize(length);
     }
-    CloseHandle(file);
+    finalPath.resize(length);
     return finalPath;
 }
 

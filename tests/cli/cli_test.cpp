@@ -1112,9 +1112,9 @@ TEST(StopTest, FolderWhoseRecordCannotBeWrittenIsLeftAsItWas) {
         EXPECT_EQ(status, 1);
         const std::string leftAsItWas = room < firstLine.size() ? "/lib/a" : "/lib/b";
         EXPECT_NE(err.str().find("cannot write the log"), std::string::npos) << err.str();
-        // The folder is named as the system spells it (backslashes on Windows).
-        EXPECT_NE(err.str().find(leftAsItWas.substr(4) + " was left as it was"), std::string::npos)
-            << err.str();
+        // The folder is named as the system resolved it (backslashes on Windows).
+        const std::string spelt = fs::path(leftAsItWas).make_preferred().string().substr(4);
+        EXPECT_NE(err.str().find(spelt + " was left as it was"), std::string::npos) << err.str();
         EXPECT_TRUE(fs::exists(tree.path() / ("lib" + leftAsItWas.substr(4))))
             << "renamed without its record";
         // What did reach the log gives back exactly what was renamed, the cut line aside.
