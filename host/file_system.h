@@ -46,6 +46,33 @@ struct RenameResult {
     bool ok() const { return error == RenameError::None; }
 };
 
+// Why a folder's path could not be resolved.
+enum class ResolveError {
+    None,     // resolved
+    Missing,  // some folder on the way does not exist (or is no folder)
+    System,   // any other failure; ResolvedFolder::systemMessage says what the system said
+};
+
+// A folder's path as the system resolves it.
+struct ResolvedFolder {
+    // Absolute, with no "." or ".." part and no symbolic link before its final name; empty
+    // unless resolved.
+    std::filesystem::path path;
+    ResolveError error = ResolveError::None;
+    std::string systemMessage;  // UTF-8, only for ResolveError::System
+
+    bool ok() const { return error == ResolveError::None; }
+};
+
+// The folder at path as this machine's system resolves it: the folder that holds it resolved
+// (symbolic links followed, "." and ".." taken as the system takes them, on Windows also the
+// letter case and the long form of each name), followed by the folder's own final name as given,
+// so that a final symbolic link stays the entry a rename of the result moves. A final name that
+// is no name ("." or "..", or none after a trailing separator) resolves the whole path. On
+// Windows the result keeps the form the path was given in: its drive letter, and the "\\?\"
+// prefix only when it had one. Throws only std::bad_alloc.
+ResolvedFolder ResolveFolderPath(const std::filesystem::path& folder);
+
 // What tells a folder from every other folder of the machine, whatever its name: its device and
 // inode numbers on POSIX, its volume's serial number and its file index on Windows. A rename
 // within its parent keeps it, so an undo can tell the folder a batch renamed from another one
@@ -90,6 +117,12 @@ class FileSystem {
     // file system sets its own limit, UTF-16 units on Windows). Unless a file system knows
     // better, the rules of the system this program runs on. Throws only std::bad_alloc.
     virtual NameRules Rules(const std::filesystem::path& /*folder*/) { return NativeNameRules(); }
+
+    // The folder at path as the system resolves it (see ResolveFolderPath, which is what this
+    // does unless a file system knows better). Throws only std::bad_alloc.
+    virtual ResolvedFolder ResolveFolder(const std::filesystem::path& folder) {
+        return ResolveFolderPath(folder);
+    }
 
     // The chart files in folder (and, with ChartDepth::Tree, below it), in the order of their
     // paths' text; what cannot be read is passed over and told in error. Throws only

@@ -1,5 +1,6 @@
 // The file system of a POSIX host.
 #include <fcntl.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,6 +20,7 @@
 #include <sys/param.h>
 #endif
 
+#include "host/native_path.h"
 #include "host/posix_file_system.h"
 #include "naming/bms_header.h"
 
@@ -251,6 +253,32 @@ NameRules PosixFileSystem::Rules(const std::filesystem::path& folder) {
     return PosixNameRules(MaxNameLength(slash == std::string::npos
                                             ? std::string_view(".")
                                             : std::string_view(text).substr(0, slash + 1)));
+}
+
+ResolvedFolder ResolveFolderPath(const std::filesystem::path& folder) {
+    const std::string& text = folder.native();
+    const std::string parent = ParentPathOf(text);
+    const std::string_view name = std::string_view(text).substr(parent.size());
+    // "." and ".." name some other folder than their text: only the system knows which.
+    const bool noName = name.empty() || name == "." || name == "..";
+    const std::string& resolvable = noName ? text : parent;
+    char* resolved = realpath(resolvable.empty() ? "." : resolvable.c_str(), nullptr);
+    if (resolved == nullptr) {
+        const int error = errno;
+        if (error == ENOENT || error == ENOTDIR) {
+            return {{}, ResolveError::Missing, {}};
+        }
+        return {{}, ResolveError::System, std::generic_category().message(error)};
+    }
+    std::string path(resolved);
+    free(resolved);
+    if (!noName) {
+        if (path.back() != '/') {
+            path += '/';
+        }
+        path += name;
+    }
+    return {std::filesystem::path(std::move(path)), ResolveError::None, {}};
 }
 
 FileSystem& SystemFileSystem() {

@@ -3,8 +3,11 @@
 
 #include <algorithm>
 #include <cwchar>
+#include <optional>
+#include <string>
 
 #include "host/file_system.h"
+#include "host/native_path.h"
 #include "host/windows_text.h"
 #include "naming/bms_header.h"
 
@@ -62,6 +65,93 @@ class ChartHandle final : public naming::ByteSource {
     HANDLE file_;
     unsigned long long left_;
 };
+
+// The longest path a Windows call takes, in UTF-16 units, with its terminating NUL.
+constexpr std::size_t kLongestPath = 32768;
+
+// The final path of the folder at path, as GetFinalPathNameByHandleW gives it ("\\?\D:\bms",
+// "\\?\UNC\nas\bms"); nullopt with error set when it cannot be had.
+std::optional<std::wstring> FinalPath(const std::wstring& path, DWORD& error) {
+    // No access rights are asked for: a folder another program holds open resolves too.
+    const HANDLE file = CreateFileW(detail::SystemPath(path).c_str(), 0,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        error = GetLastError();
+        return std::nullopt;
+    }
+    std::wstring finalPath(kLongestPath, L'\0');
+    DWORD length =
+        GetFinalPathNameByHandleW(file, finalPath.data(), static_cast<DWORD>(finalPath.size()),
+                                  FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    CloseHandle(file);
+    if (length == 0 || length >= finalPath.size()) {
+        // The folder is there, but its final path was not given (Wine answers ERROR_MORE_DATA
+        // past 260 characters): the full path, as the system completes the text, stands for it.
+        const std::wstring full = detail::SystemPath(path);
+        length = GetFullPathNameW(full.c_str(), static_cast<DWORD>(finalPath.size()),
+                                  finalPath.data(), nullptr);
+        if (length == 0 || length >= finalPath.size()) {
+            error = length == 0 ? GetLastError() : ERROR_FILENAME_EXCED_RANGE;
+            return std::nullopt;
+        }
+    }
+    finalPath.resize(length);
+    return finalPath;
+}
+
+// The final path without the "\\?\" prefix GetFinalPathNameByHandleW puts in front: the
+// program's own calls add it again where a path needs it for its length.
+std::wstring WithoutPrefix(const std::wstring& finalPath) {
+    if (finalPath.rfind(L"\\\\?\\UNC\\", 0) == 0) {
+        return L"\\\\" + finalPath.substr(8);
+    }
+    if (finalPath.rfind(L"\\\\?\\", 0) == 0) {
+        return finalPath.substr(4);
+    }
+    return finalPath;
+}
+
+// True when text starts with the drive letter letter followed by a colon, in any letter case.
+bool StartsWithDrive(const std::wstring& text, wchar_t letter) {
+    return text.size() >= 2 && text[1] == L':' && (text[0] | 0x20) == (letter | 0x20);
+}
+
+// True for a separator of a Windows path.
+bool IsSeparatorChar(wchar_t c) {
+    return c == L'\\' || c == L'/';
+}
+
+// The resolved path with the drive the user gave in front, when the system resolved it to
+// another root (a mapped network drive, a drive made with subst).
+std::wstring KeepDrive(const std::wstring& given, std::wstring resolved) {
+    const bool drive =
+        given.size() >= 2 && given[1] == L':' &&
+        ((given[0] >= L'A' && given[0] <= L'Z') || (given[0] >= L'a' && given[0] <= L'z'));
+    if (!drive || StartsWithDrive(resolved, given[0])) {
+        return resolved;
+    }
+    DWORD error = 0;
+    const std::optional<std::wstring> root = FinalPath(given.substr(0, 2) + L"\\", error);
+    if (!root) {
+        return resolved;
+    }
+    std::wstring rootText = WithoutPrefix(*root);
+    while (!rootText.empty() && IsSeparatorChar(rootText.back())) {
+        rootText.pop_back();
+    }
+    NativeString head = resolved.substr(0, rootText.size());
+    NativeString folded = rootText;
+    FoldCase(head, WindowsNameRules());
+    FoldCase(folded, WindowsNameRules());
+    if (head != folded ||
+        (resolved.size() > rootText.size() && !IsSeparatorChar(resolved[rootText.size()]))) {
+        return resolved;
+    }
+    std::wstring kept = given.substr(0, 2);
+    kept += resolved.size() > rootText.size() ? resolved.substr(rootText.size()) : L"\\";
+    return kept;
+}
 
 class WindowsFileSystem : public FileSystem {
   public:
@@ -148,6 +238,35 @@ class WindowsFileSystem : public FileSystem {
 };
 
 }  // namespace
+
+ResolvedFolder ResolveFolderPath(const std::filesystem::path& folder) {
+    const std::wstring& text = folder.native();
+    const std::wstring parent = ParentPathOf(text);
+    const std::wstring name = text.substr(parent.size());
+    // "." and ".." name some other folder than their text: the system says which.
+    const bool noName = name.empty() || name == L"." || name == L"..";
+    std::wstring resolvable = noName ? text : parent;
+    if (resolvable.empty()) {
+        resolvable = L".";
+    }
+    DWORD error = 0;
+    const std::optional<std::wstring> finalPath = FinalPath(resolvable, error);
+    if (!finalPath) {
+        if (IsMissing(error) || error == ERROR_DIRECTORY) {
+            return {{}, ResolveError::Missing, {}};
+        }
+        return {{}, ResolveError::System, detail::SystemErrorText(error)};
+    }
+    std::wstring path =
+        text.rfind(L"\\\\?\\", 0) == 0 ? *finalPath : KeepDrive(text, WithoutPrefix(*finalPath));
+    if (!noName) {
+        if (path.empty() || !IsSeparatorChar(path.back())) {
+            path += L'\\';
+        }
+        path += name;
+    }
+    return {std::filesystem::path(std::move(path)), ResolveError::None, {}};
+}
 
 FileSystem& SystemFileSystem() {
     static WindowsFileSystem fileSystem;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <iterator>
 #include <map>
 #include <new>
 #include <optional>
@@ -13,6 +14,7 @@
 #include "host/name_guard.h"
 #include "host/native_path.h"
 #include "renaming/chart_reading.h"
+#include "renaming/resolved_parents.h"
 
 namespace renaming {
 
@@ -83,8 +85,9 @@ bool DiffersOnlyInLetterCase(NativeString a, NativeString b, const host::NameRul
     return a == b;
 }
 
-// The folders a walk renamed, by the path the list names each with, and where each is now, so
-// that a later entry whose path runs through one of them is followed to where it is.
+// The folders a walk renamed, by the path the list names each with and by the path the system
+// resolved it to, and where each is now, so that a later entry whose path runs through one of
+// them is followed to where it is.
 class MovedFolders {
   public:
     // Where the listed chart is now; nullopt when nothing on its path moved. folderMoved tells
@@ -125,6 +128,47 @@ class MovedFolders {
             }
         }
         moved_.insert_or_assign(key, target);
+
+        const NativeString resolvedKey = Key(currentFolder);
+        for (auto it = renamed_.upper_bound(resolvedKey);
+             it != renamed_.end() && it->first.compare(0, resolvedKey.size(), resolvedKey) == 0;
+             ++it) {
+            if (host::IsInside(it->second, currentFolder)) {
+                it->second = target + it->second.substr(currentFolder.size());
+            }
+        }
+        // What was at the new name before is not there any more.
+        const NativeString targetKey = Key(target);
+        renamed_.erase(targetKey);
+        for (auto it = renamed_.upper_bound(targetKey);
+             it != renamed_.end() && it->first.compare(0, targetKey.size(), targetKey) == 0;) {
+            it = host::IsInside(it->first, targetKey) ? renamed_.erase(it) : std::next(it);
+        }
+        renamed_.insert_or_assign(resolvedKey, target);
+    }
+
+    // An entry whose chart is gone may name a folder renamed earlier in the walk through a
+    // symbolic link or "..", which its text does not show: when the folder it names resolves to
+    // one the walk renamed, it is reported as such, with where that folder went.
+    void CatchRenamedEarlier(EntryReport& report, const NativeString& chart,
+                             host::FileSystem& fileSystem) const {
+        if (renamed_.empty() || report.reason != Reason::NoSuchFile) {
+            return;
+        }
+        const NativeString folder = host::ChartFolderOf(chart);
+        if (folder.empty()) {
+            return;
+        }
+        const host::ResolvedFolder resolved = fileSystem.ResolveFolder(folder);
+        if (!resolved.ok()) {
+            return;
+        }
+        const auto found = renamed_.find(Key(resolved.path.native()));
+        if (found != renamed_.end()) {
+            report.reason = Reason::FolderRenamedEarlier;
+            report.folder = resolved.path;
+            report.target = found->second;
+        }
     }
 
   private:
@@ -135,6 +179,8 @@ class MovedFolders {
     }
 
     std::map<NativeString, NativeString, std::less<>> moved_;
+    // The same folders by where the system found each when it was renamed.
+    std::map<NativeString, NativeString, std::less<>> renamed_;
 };
 
 }  // namespace
@@ -233,6 +279,20 @@ EntryReport PlanEntry(const ChartEntry& entry, const NameTemplate& nameTemplate,
         report.reason = Reason::NoTextValue;
         return report;
     }
+    // The folder is renamed, and recorded, as the system resolves it: a link or a ".." before
+    // it, which its text would keep, decides which folder that is.
+    if (!folder.empty()) {
+        host::ResolvedFolder resolved = fileSystem.ResolveFolder(report.folder);
+        if (!resolved.ok()) {
+            // The chart was just read: its folder went away since.
+            report.outcome = Outcome::Failed;
+            report.reason = resolved.error == host::ResolveError::Missing ? Reason::SourceMissing
+                                                                          : Reason::SystemError;
+            report.systemMessage = std::move(resolved.systemMessage);
+            return report;
+        }
+        report.folder = std::move(resolved.path);
+    }
     if (host::HasNoParent(folder)) {
         report.outcome = Outcome::Refused;
         report.reason = Reason::NoParentFolder;
@@ -280,6 +340,8 @@ BatchReport RenameFolders(const std::vector<ChartEntry>& list, const NameTemplat
     // ends the walk at once; the entries not yet visited are left as they are and not reported.
     try {
         const std::size_t count = list.size();
+        // Every entry's folder is resolved: the folders that hold them, once for the walk.
+        ResolvedParents resolving(fileSystem);
         MovedFolders moved;
         StopCheck stop;
         if (reporter != nullptr) {
@@ -309,11 +371,12 @@ BatchReport RenameFolders(const std::vector<ChartEntry>& list, const NameTemplat
                 if (current) {
                     entry.chart = std::move(*current);
                 }
-                report = PlanEntry(entry, nameTemplate, fileSystem, stop);
+                report = PlanEntry(entry, nameTemplate, resolving, stop);
                 report.chart = listed.chart;
+                moved.CatchRenamedEarlier(report, entry.chart.native(), resolving);
             }
             if (report.outcome == Outcome::Renamed) {
-                report.identity = fileSystem.Identify(report.folder);
+                report.identity = resolving.Identify(report.folder);
                 if (reporter != nullptr) {
                     if (RecordFailure failure = reporter->BeforeRename(index, report)) {
                         batch.stop = Stop::RecordFailed;
@@ -322,7 +385,7 @@ BatchReport RenameFolders(const std::vector<ChartEntry>& list, const NameTemplat
                     }
                 }
                 const host::RenameResult result =
-                    fileSystem.RenameFolder(report.folder, report.target);
+                    resolving.RenameFolder(report.folder, report.target);
                 if (result.ok()) {
                     moved.Record(host::ChartFolderOf(listed.chart.native()), report.folder.native(),
                                  report.target.native());

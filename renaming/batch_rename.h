@@ -83,9 +83,11 @@ Reason ReasonOf(host::RenameError error);
 struct EntryReport {
     Outcome outcome = Outcome::Skipped;
     Reason reason = Reason::None;
-    std::filesystem::path chart;   // the entry as listed
-    std::filesystem::path folder;  // the chart folder; empty when not derived
-    std::filesystem::path target;  // the new folder path; empty when no name was made
+    std::filesystem::path chart;  // the entry as listed
+    // The chart folder, as the system resolves it once the chart was read (see
+    // host::FileSystem::ResolveFolder); empty when not derived.
+    std::filesystem::path folder;
+    std::filesystem::path target;  // the new folder path, in the same parent; empty without one
     std::string systemMessage;     // UTF-8, for Reason::SystemError and Reason::ChartUnreadable
     // The folder's identity, learned by the walk just before it records the rename, so that an
     // undo can tell this folder from another that takes the new name later; nullopt when the
@@ -144,10 +146,12 @@ class Reporter {
                                     const EntryReport& entry) = 0;
 };
 
-// What the walk would do with entry now, without renaming anything: the folder, the target, or
-// why there is none. A plan to rename has Outcome::Renamed. The window's preview and the walk
-// both come here, so the preview never shows a name that the walk would refuse. Throws
-// ReadStopped when stop asks before a block of a chart is read.
+// What the walk would do with entry now, without renaming anything: the folder as the system
+// resolves it, the target, or why there is none (a folder that went away after its chart was
+// read is Reason::SourceMissing, one the system would not resolve Reason::SystemError). A plan to
+// rename has Outcome::Renamed. The window's preview and the walk both come here, so the preview
+// never shows a name that the walk would refuse. Throws ReadStopped when stop asks before a block
+// of a chart is read.
 EntryReport PlanEntry(const ChartEntry& entry, const NameTemplate& nameTemplate,
                       host::FileSystem& fileSystem, const StopCheck& stop = {});
 
@@ -159,7 +163,9 @@ enum class Keep { Entries, Counts };
 // Renames, for each listed chart in list order, the folder that holds it after what the chart
 // says, inside the same parent folder. A listed path that runs through a folder the walk has
 // already renamed is followed to where that folder now is; an entry whose own folder an earlier
-// entry renamed is skipped with Reason::FolderRenamedEarlier.
+// entry renamed is skipped with Reason::FolderRenamedEarlier, also when its path names that
+// folder through a symbolic link or "..". Each folder is renamed and reported as the system
+// resolves it; the folders that hold them are resolved once for the walk (ResolvedParents).
 BatchReport RenameFolders(const std::vector<ChartEntry>& list, const NameTemplate& nameTemplate,
                           host::FileSystem& fileSystem, Reporter* reporter = nullptr,
                           Keep keep = Keep::Entries);

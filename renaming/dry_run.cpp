@@ -45,9 +45,9 @@ Native PastInside(const Native& folder) {
 
 }  // namespace
 
-std::optional<fs::path> DryRunFileSystem::RealPath(const fs::path& path) const {
+DryRunFileSystem::Mapping DryRunFileSystem::Map(const fs::path& path) const {
     if (moved_.empty()) {
-        return path;
+        return {path, {}, {}};
     }
     // The deepest recorded folder on the path decides: the key itself, then the key up to each
     // separator, right to left, roots aside.
@@ -57,9 +57,11 @@ std::optional<fs::path> DryRunFileSystem::RealPath(const fs::path& path) const {
         auto found = moved_.find(key.substr(0, length));
         if (found != moved_.end()) {
             if (!found->second) {
-                return std::nullopt;
+                return {std::nullopt, {}, {}};
             }
-            return fs::path(found->second->native() + Text(path).substr(length));
+            const Native text = Text(path);
+            return {fs::path(found->second->native() + text.substr(length)), text.substr(0, length),
+                    found->second->native()};
         }
         const std::size_t separator = key.rfind(kSeparator, length - 1);
         if (separator == Native::npos) {
@@ -67,11 +69,99 @@ std::optional<fs::path> DryRunFileSystem::RealPath(const fs::path& path) const {
         }
         length = separator;
     }
-    return path;
+    return {path, {}, {}};
+}
+
+std::optional<fs::path> DryRunFileSystem::RealPath(const fs::path& path) const {
+    return Map(path).real;
+}
+
+host::ResolvedFolder DryRunFileSystem::ResolvePretended(const fs::path& path) {
+    const Mapping mapping = Map(path);
+    if (!mapping.real) {
+        return {{}, host::ResolveError::Missing, {}};
+    }
+    // A final "." resolves the whole path, its last folder included.
+    Native whole = mapping.real->native();
+    whole += kSeparator;
+    whole += '.';
+    host::ResolvedFolder resolved = real_.ResolveFolder(fs::path(whole));
+    if (!resolved.ok()) {
+        return resolved;
+    }
+    const Native reached = Key(resolved.path, keyRules_);
+    if (reached == Key(*mapping.real, keyRules_)) {
+        resolved.path = fs::path(Key(path, host::NameRules{}));
+        return resolved;
+    }
+    if (!mapping.to.empty()) {
+        const Native to = Key(fs::path(mapping.to), keyRules_);
+        if (reached == to || host::IsInside(reached, to)) {
+            resolved.path = fs::path(Key(fs::path(mapping.from), host::NameRules{}) +
+                                     Text(resolved.path).substr(to.size()));
+            return resolved;
+        }
+    }
+    // Reached by what a link or ".." named: its path names what stands there in the pretended
+    // tree.
+    if (!RealPath(resolved.path)) {
+        return {{}, host::ResolveError::Missing, {}};
+    }
+    return resolved;
+}
+
+std::optional<fs::path> DryRunFileSystem::Locate(const fs::path& path) {
+    if (moved_.empty()) {
+        return path;
+    }
+    const Native folder = host::ChartFolderOf(path.native());
+    if (folder.empty()) {
+        return RealPath(path);
+    }
+    const host::ResolvedFolder resolved = ResolvePretended(fs::path(folder));
+    if (resolved.error == host::ResolveError::Missing) {
+        return std::nullopt;
+    }
+    // What the system will not resolve, it will not open either: the real call says why.
+    if (!resolved.ok()) {
+        return RealPath(path);
+    }
+    Native located = resolved.path.native();
+    if (located.empty() || located.back() != kSeparator) {
+        located += kSeparator;
+    }
+    // The rest after the folder, its separator left out (a root keeps its own).
+    Native rest = path.native().substr(folder.size());
+    if (!rest.empty() && (rest.front() == kSeparator || rest.front() == '/')) {
+        rest.erase(0, 1);
+    }
+    return RealPath(fs::path(located + rest));
+}
+
+host::ResolvedFolder DryRunFileSystem::ResolveFolder(const fs::path& folder) {
+    if (moved_.empty()) {
+        return real_.ResolveFolder(folder);
+    }
+    const Native& text = folder.native();
+    const Native parent = host::ParentPathOf(text);
+    const Native name = text.substr(parent.size());
+    if (name.empty() || name == Native(1, '.') || name == Native(2, '.')) {
+        return ResolvePretended(folder);
+    }
+    host::ResolvedFolder resolved =
+        ResolvePretended(parent.empty() ? fs::path(Native(1, '.')) : fs::path(parent));
+    if (resolved.ok()) {
+        Native path = resolved.path.native();
+        if (path.empty() || path.back() != kSeparator) {
+            path += kSeparator;
+        }
+        resolved.path = fs::path(path + name);
+    }
+    return resolved;
 }
 
 host::FileTest DryRunFileSystem::TestFile(const fs::path& path) {
-    auto real = RealPath(path);
+    auto real = Locate(path);
     if (!real) {
         return {host::FileKind::Missing, {}};
     }
@@ -79,7 +169,7 @@ host::FileTest DryRunFileSystem::TestFile(const fs::path& path) {
 }
 
 std::unique_ptr<naming::ByteSource> DryRunFileSystem::OpenChart(const fs::path& path) {
-    auto real = RealPath(path);
+    auto real = Locate(path);
     if (!real) {
         throw naming::ReadFailure(
             std::make_error_code(std::errc::no_such_file_or_directory).message());
@@ -98,7 +188,15 @@ host::NameRules DryRunFileSystem::Rules(const fs::path& folder) {
 
 std::vector<fs::path> DryRunFileSystem::ChartFiles(const fs::path& folder, host::ChartDepth depth,
                                                    std::error_code& error) {
-    const auto real = RealPath(folder);
+    std::optional<fs::path> real = RealPath(folder);
+    if (real && !moved_.empty()) {
+        const host::ResolvedFolder resolved = ResolvePretended(folder);
+        if (resolved.error == host::ResolveError::Missing) {
+            real.reset();
+        } else if (resolved.ok()) {
+            real = RealPath(resolved.path);
+        }
+    }
     if (!real) {
         error = std::make_error_code(std::errc::no_such_file_or_directory);
         return {};

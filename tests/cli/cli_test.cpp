@@ -235,16 +235,14 @@ INSTANTIATE_TEST_SUITE_P(
                     0,
                     "renamed\t@/lib/a/x.bms\t@/lib/a\t@/lib/Song \xEF\xBC\x9F\t\t#\n",
                     ""},
-        // "." parts go, ".." stays for the system to resolve: a link before it decides where it
-        // leads. Windows itself resolves ".." by the text.
-        ArgumentRow{
-            "RelativePathWithDots",
-            {"-t", "3", "lib/./b/../a/x.bms"},
-            "",
-            0,
-            BFR_POSIX_ONLY("renamed\tlib/./b/../a/x.bms\t@/lib/a\t@/lib/Song\t\t#\n",
-                           "renamed\tlib/./b/../a/x.bms\t@/lib/b/../a\t@/lib/b/../Song\t\t#\n"),
-            ""},
+        // ".." is left for the system to resolve (a link before it decides where it leads), and
+        // the folder is recorded as the system resolved it.
+        ArgumentRow{"RelativePathWithDots",
+                    {"-t", "3", "lib/./b/../a/x.bms"},
+                    "",
+                    0,
+                    "renamed\tlib/./b/../a/x.bms\t@/lib/a\t@/lib/Song\t\t#\n",
+                    ""},
         // The chart folder is the one that holds the path as given: the link, not its target.
         ArgumentRow{"SymbolicLinkIsNotResolved",
                     {"-t", "3", "lib/link/x.bms"},
@@ -466,6 +464,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "",
                   kWouldRename + "3, unchanged 0, skipped 0, failed 0",
                   0},
+        // A folder given through a link is walked; the log records where its folders really are.
         FolderRow{"FolderGivenThroughALink",
                   BFR_POSIX_ONLY([](TempTree&) { return false; },
                                  [](TempTree& t) {
@@ -475,7 +474,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  }),
                   {"-t", "3", "link"},
                   "",
-                  "renamed\tlink/b/y.bms\t@/link/b\t@/link/Tune\t\t#\n",
+                  "renamed\tlink/b/y.bms\t@/lib/b\t@/lib/Tune\t\t#\n",
                   "",
                   kWouldRename + "1, unchanged 0, skipped 0, failed 0",
                   0},
@@ -1434,9 +1433,9 @@ TEST(StopTest, FolderWhoseRecordCannotBeWrittenIsLeftAsItWas) {
         EXPECT_EQ(status, 1);
         const std::string leftAsItWas = room < firstLine.size() ? "/lib/a" : "/lib/b";
         EXPECT_NE(err.str().find("cannot write the log"), std::string::npos) << err.str();
-        // The folder is named as the system spells it (backslashes on Windows).
-        EXPECT_NE(err.str().find(leftAsItWas.substr(4) + " was left as it was"), std::string::npos)
-            << err.str();
+        // The folder is named as the system resolved it (backslashes on Windows).
+        const std::string spelt = fs::path(leftAsItWas).make_preferred().string().substr(4);
+        EXPECT_NE(err.str().find(spelt + " was left as it was"), std::string::npos) << err.str();
         EXPECT_TRUE(fs::exists(tree.path() / ("lib" + leftAsItWas.substr(4))))
             << "renamed without its record";
         // What did reach the log gives back exactly what was renamed, the cut line aside.
@@ -1727,7 +1726,8 @@ TEST(ProgramTest, SignalWhileTheListIsReadEndsTheProgram) {
 }
 
 // A path means what the system makes of it: ".." after a symbolic link leads out of the link's
-// target, and the folder renamed is the one the system reaches, not one found by the text.
+// target, and the folder renamed, and recorded, is the one the system reaches, not one found by
+// the text.
 TEST(PathTest, DotDotAfterASymbolicLinkIsLeftToTheSystem) {
 #ifdef _WIN32
     GTEST_SKIP() << "mingw makes no symbolic links, and Windows resolves .. by the text";
@@ -1742,8 +1742,8 @@ TEST(PathTest, DotDotAfterASymbolicLinkIsLeftToTheSystem) {
     const Result result = RunInProcess({"--apply", "-t", "3", "lib/jump/../song/o.bms"});
 
     EXPECT_EQ(result.status, 0) << result.err;
-    EXPECT_EQ(Marked(result.out), At("renamed\tlib/jump/../song/o.bms\t@/lib/jump/../song\t"
-                                     "@/lib/jump/../Right\t\t#\n",
+    EXPECT_EQ(Marked(result.out), At("renamed\tlib/jump/../song/o.bms\t@/other/song\t"
+                                     "@/other/Right\t\t#\n",
                                      tree.path()));
     EXPECT_TRUE(fs::exists(tree.path() / "other/Right/o.bms"));
     EXPECT_TRUE(fs::exists(tree.path() / "lib/song/o.bms")) << "renamed a folder nobody listed";

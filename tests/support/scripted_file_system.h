@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "host/file_system.h"
+#include "host/native_path.h"
 #include "naming/bms_header.h"
 
 // A chart that never ends: a header line read block by block until the reader stops.
@@ -93,6 +94,16 @@ class ScriptedFileSystem : public host::FileSystem {
             return walkAnswer(folder, progress);
         }
         return host::FileSystem::WalkCharts(folder, progress);
+    }
+    // A folder that holds a scripted chart resolves as its text says (the chart need not
+    // exist); the rest as the system resolves it.
+    host::ResolvedFolder ResolveFolder(const std::filesystem::path& folder) override {
+        for (const std::filesystem::path& chart : charts) {
+            if (host::ChartFolderOf(chart.native()) == folder.native()) {
+                return {folder, host::ResolveError::None, {}};
+            }
+        }
+        return host::SystemFileSystem().ResolveFolder(folder);
     }
     host::NameRules Rules(const std::filesystem::path& folder) override {
         nameLengthFolders.push_back(folder);
