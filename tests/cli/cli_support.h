@@ -210,4 +210,15 @@ inline std::string At(std::string_view text, const fs::path& root) {
     return out;
 }
 
+// Each argument with "@" replaced by the root's path.
+inline std::vector<std::string> At(const std::vector<std::string>& arguments,
+                                   const fs::path& root) {
+    std::vector<std::string> out;
+    out.reserve(arguments.size());
+    for (const std::string& argument : arguments) {
+        out.push_back(At(argument, root));
+    }
+    return out;
+}
+
 }  // namespace cli_test

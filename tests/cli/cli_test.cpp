@@ -117,10 +117,7 @@ TEST_P(ArgumentTest, GivesStatusAndOutput) {
         GTEST_SKIP() << "mingw's libstdc++ makes no symbolic links";
     }
 #endif
-    std::vector<std::string> arguments;
-    for (const std::string& argument : row.arguments) {
-        arguments.push_back(At(argument, tree.path()));
-    }
+    const std::vector<std::string> arguments = At(row.arguments, tree.path());
     Result result;
     {
         InTree inTree(tree.path());
@@ -343,10 +340,7 @@ TEST_P(FolderArgumentTest, ListsTheChartsBelowIt) {
     if (!row.setUp(tree)) {
         GTEST_SKIP() << "this machine cannot build the tree";
     }
-    std::vector<std::string> arguments;
-    for (const std::string& argument : row.arguments) {
-        arguments.push_back(At(argument, tree.path()));
-    }
+    const std::vector<std::string> arguments = At(row.arguments, tree.path());
     std::vector<fs::path> unreadable;
     for (const std::string& folder : row.unreadable) {
         unreadable.push_back(fs::path(tree.path() / Utf8Path(folder)).make_preferred());
@@ -592,10 +586,7 @@ TEST_P(OutcomeTest, DryRunAgreesWithApplyAndUndoRestores) {
     if (!row.setUp(tree)) {
         GTEST_SKIP() << "this machine cannot build the tree";
     }
-    std::vector<std::string> arguments;
-    for (const std::string& argument : row.arguments) {
-        arguments.push_back(At(argument, tree.path()));
-    }
+    std::vector<std::string> arguments = At(row.arguments, tree.path());
     const std::string expected = At(row.out, tree.path());
     const std::string before = Listing(tree.path());
 
@@ -1475,10 +1466,7 @@ TEST_P(FaultTest, RenamesNothingAndSaysWhy) {
     TempTree scratch;
     tree.Write("lib/a/x.bms", Chart("Song"));
     const std::string before = Listing(tree.path());
-    std::vector<std::string> arguments;
-    for (const std::string& argument : row.arguments) {
-        arguments.push_back(At(argument, tree.path()));
-    }
+    const std::vector<std::string> arguments = At(row.arguments, tree.path());
     const Result result = RunProgram(arguments, "lib/a/x.bms\n", tree.path(), scratch.path() / "io",
                                      At(row.inFrom, tree.path()), At(row.outTo, tree.path()));
     EXPECT_EQ(result.status, row.status);

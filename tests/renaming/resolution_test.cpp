@@ -15,6 +15,7 @@
 #include "renaming/log_recorder.h"
 #include "renaming/undo.h"
 #include "tests/support/listing.h"
+#include "tests/support/log_reporter.h"
 #include "tests/support/posix_only.h"
 #include "tests/support/renaming_print.h"
 #include "tests/support/temp_folder.h"
@@ -31,23 +32,6 @@ const renaming::NameTemplate kTitleTemplate = renaming::Cp932Template("3");
 std::string Chart(const std::string& title) {
     return "#TITLE " + title + "\r\n#BPM 150\r\n";
 }
-
-// Writes each rename's line before the rename, as the command line does.
-class Recorder final : public renaming::Reporter {
-  public:
-    Recorder(std::ostream& out, bool writeAhead) : recorder_(out, {}, writeAhead) {}
-    renaming::RecordFailure BeforeRename(std::size_t index,
-                                         const renaming::EntryReport& plan) override {
-        return recorder_.BeforeRename(index, plan);
-    }
-    renaming::RecordFailure EntryDone(std::size_t index, std::size_t,
-                                      const renaming::EntryReport& entry) override {
-        return recorder_.EntryDone(index, entry);
-    }
-
-  private:
-    renaming::LogRecorder recorder_;
-};
 
 // One entry's outcome, and its folder and target relative to the tree ("" when there is none).
 struct Entry {
@@ -118,14 +102,14 @@ TEST_P(ThreeWays, DryRunBatchAndUndoAgree) {
     const std::string before = Listing(tree_.path());
 
     std::ostringstream dryLog;
-    Recorder dryRecorder(dryLog, false);
+    LogReporter dryRecorder(dryLog, false);
     renaming::DryRunFileSystem dryRun(host::SystemFileSystem());
     const renaming::BatchReport dry =
         renaming::RenameFolders(list, kTitleTemplate, dryRun, &dryRecorder);
     ASSERT_EQ(Listing(tree_.path()), before) << "the dry run changed the tree";
 
     std::ostringstream log;
-    Recorder recorder(log, true);
+    LogReporter recorder(log, true);
     const renaming::BatchReport applied =
         renaming::RenameFolders(list, kTitleTemplate, host::SystemFileSystem(), &recorder);
 

@@ -14,29 +14,13 @@
 #include "renaming/log_format.h"
 #include "renaming/log_recorder.h"
 #include "tests/support/listing.h"
+#include "tests/support/log_reporter.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using renaming::UndoOutcome;
-
-// Writes the walk's log as the command line does: each rename's line before the rename.
-class Recorder final : public renaming::Reporter {
-  public:
-    explicit Recorder(std::ostream& out) : recorder_(out, {}, true) {}
-    renaming::RecordFailure BeforeRename(std::size_t index,
-                                         const renaming::EntryReport& plan) override {
-        return recorder_.BeforeRename(index, plan);
-    }
-    renaming::RecordFailure EntryDone(std::size_t index, std::size_t,
-                                      const renaming::EntryReport& entry) override {
-        return recorder_.EntryDone(index, entry);
-    }
-
-  private:
-    renaming::LogRecorder recorder_;
-};
 
 // The log with the sixth field of every line taken off, as a log written before identities were
 // recorded has it.
@@ -102,7 +86,7 @@ TEST_P(UndoTest, MovesOnlyWhatTheBatchMoved) {
     tree_.Write("lib/C/y.bms", "#TITLE A\r\n");
     ASSERT_EQ(Listing(tree_.path()), kBefore);
     std::ostringstream logOut;
-    Recorder recorder(logOut);
+    LogReporter recorder(logOut);
     const renaming::BatchReport batch =
         renaming::RenameFolders({{tree_ / "lib/A/x.bms"}, {tree_ / "lib/C/y.bms"}},
                                 renaming::Cp932Template("3"), host::SystemFileSystem(), &recorder);
