@@ -87,6 +87,14 @@ std::unique_ptr<naming::ByteSource> DryRunFileSystem::OpenChart(const fs::path& 
     return real_.OpenChart(*real);
 }
 
+std::optional<host::FileStamp> DryRunFileSystem::StampFile(const fs::path& path) {
+    const auto real = RealPath(path);
+    if (!real || real->native() != path.native()) {
+        return std::nullopt;
+    }
+    return real_.StampFile(*real);
+}
+
 bool DryRunFileSystem::Exists(const fs::path& path) {
     auto real = RealPath(path);
     return real && real_.Exists(*real);
