@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <functional>
 #include <map>
 #include <new>
 #include <optional>
@@ -13,6 +14,7 @@
 #include "host/name_guard.h"
 #include "host/native_path.h"
 #include "renaming/chart_reading.h"
+#include "renaming/read_ahead.h"
 
 namespace renaming {
 
@@ -165,8 +167,13 @@ bool IsFailure(Outcome outcome) {
            outcome == Outcome::Failed;
 }
 
-EntryReport PlanEntry(const ChartEntry& entry, const NameTemplate& nameTemplate,
-                      host::FileSystem& fileSystem, const StopCheck& stop) {
+namespace {
+
+// Reads the chart at a path for the plan: at once, or from what was read ahead.
+using ChartRead = std::function<naming::TBmsScan(const std::filesystem::path&)>;
+
+EntryReport Plan(const ChartEntry& entry, const NameTemplate& nameTemplate,
+                 host::FileSystem& fileSystem, const StopCheck& stop, const ChartRead& read) {
     EntryReport report;
     report.chart = entry.chart;
     if (entry.cut) {
@@ -187,7 +194,7 @@ EntryReport PlanEntry(const ChartEntry& entry, const NameTemplate& nameTemplate,
     // the folder is judged, so that an unreadable chart is reported as such wherever it lies.
     naming::TBmsScan chart;
     try {
-        chart = ReadChart(fileSystem, entry.chart, nameTemplate.encoding, stop);
+        chart = read(entry.chart);
     } catch (const naming::ReadFailure& failure) {
         const host::FileTest test = fileSystem.TestFile(entry.chart);
         switch (test.kind) {
@@ -266,6 +273,15 @@ EntryReport PlanEntry(const ChartEntry& entry, const NameTemplate& nameTemplate,
     return report;
 }
 
+}  // namespace
+
+EntryReport PlanEntry(const ChartEntry& entry, const NameTemplate& nameTemplate,
+                      host::FileSystem& fileSystem, const StopCheck& stop) {
+    return Plan(entry, nameTemplate, fileSystem, stop, [&](const std::filesystem::path& chart) {
+        return ReadChart(fileSystem, chart, nameTemplate.encoding, stop);
+    });
+}
+
 bool BatchReport::HasFailures() const {
     return !completed() || failed != 0 ||
            std::any_of(entries.begin(), entries.end(),
@@ -288,7 +304,11 @@ BatchReport RenameFolders(const std::vector<ChartEntry>& list, const NameTemplat
         if (keep == Keep::Entries) {
             batch.entries.reserve(count);
         }
+        // Charts are read ahead where the file system allows it; the plan of each entry, its
+        // record and its rename stay here, in list order.
+        ReadAhead readAhead(list, nameTemplate.encoding, fileSystem.ReadAheadSource(), stop);
         for (std::size_t index = 0; index < count; ++index) {
+            readAhead.Reach(index);
             if (reporter != nullptr && reporter->StopRequested()) {
                 batch.stop = Stop::Requested;
                 break;
@@ -309,7 +329,13 @@ BatchReport RenameFolders(const std::vector<ChartEntry>& list, const NameTemplat
                 if (current) {
                     entry.chart = std::move(*current);
                 }
-                report = PlanEntry(entry, nameTemplate, fileSystem, stop);
+                report = Plan(entry, nameTemplate, fileSystem, stop,
+                              [&](const std::filesystem::path& chart) {
+                                  if (auto scan = readAhead.Take(index, chart, fileSystem)) {
+                                      return std::move(*scan);
+                                  }
+                                  return ReadChart(fileSystem, chart, nameTemplate.encoding, stop);
+                              });
                 report.chart = listed.chart;
             }
             if (report.outcome == Outcome::Renamed) {
