@@ -143,8 +143,9 @@ class WindowsFileSystem : public FileSystem {
         return stamp;
     }
 
-    // Every call is a system call on the path it is given: any thread may make it.
-    FileSystem* ReadAheadSource() override { return this; }
+    // No charts are read ahead here (ReadAheadSource stays nullptr): a file held open, even for
+    // reading, keeps its folder and every folder above it from being renamed, and the walk
+    // renames song folders whose later charts the readers would be holding open.
 
     bool Exists(const std::filesystem::path& path) override {
         return GetFileAttributesW(detail::SystemPath(path).c_str()) != INVALID_FILE_ATTRIBUTES;

@@ -17,7 +17,7 @@ constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 }  // namespace
 
 ReadAheadSize DefaultReadAheadSize() {
-    return {16, 256};
+    return {32, 256};
 }
 
 ReadAhead::ReadAhead(const std::vector<ChartEntry>& list, naming::ChartEncoding encoding,
