@@ -14,6 +14,9 @@ namespace {
 
 constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
+// The readers a walk starts with.
+constexpr std::size_t kFirstReaders = 2;
+
 }  // namespace
 
 ReadAheadSize DefaultReadAheadSize() {
@@ -33,15 +36,24 @@ ReadAhead::ReadAhead(const std::vector<ChartEntry>& list, naming::ChartEncoding 
     }
     slots_.resize(std::min(window_, list_.size()));
     window_ = slots_.size();
-    const std::size_t readers = std::min(size.readers, list_.size());
-    readers_.reserve(readers);
-    for (std::size_t i = 0; i < readers; ++i) {
-        try {
-            readers_.emplace_back(&ReadAhead::ReadEntries, this);
-        } catch (const std::system_error&) {
-            // No more threads to be had: those started read ahead, the walk reads the rest.
-            break;
-        }
+    maxReaders_ = std::min(size.readers, list_.size());
+    readers_.reserve(maxReaders_);
+    // A warm run needs few readers to keep ahead: more are started as the walk finds its charts
+    // not read yet (AddReader), which on a cold disk is at once.
+    for (std::size_t i = 0; i < std::min(kFirstReaders, maxReaders_); ++i) {
+        AddReader();
+    }
+}
+
+void ReadAhead::AddReader() {
+    if (readers_.size() >= maxReaders_) {
+        return;
+    }
+    try {
+        readers_.emplace_back(&ReadAhead::ReadEntries, this);
+    } catch (const std::system_error&) {
+        // No more threads to be had: those started read ahead, the walk reads the rest.
+        maxReaders_ = readers_.size();
     }
 }
 
@@ -67,10 +79,11 @@ void ReadAhead::Reach(std::size_t index) {
     const std::lock_guard<std::mutex> lock(mutex_);
     turn_ = index;
     next_ = std::max(next_, index);
-    // Readers that wait for room are woken once half the window is free, not at every entry:
-    // a warm run, whose readers are always ahead, would otherwise wake one for each chart.
+    // A reader waiting for room is woken once half the window is free, not at every entry, and
+    // only one: warm, one reader keeps well ahead of the walk, and waking them all would cost
+    // more than it reads. More are woken as the walk finds its charts not read yet (Take).
     if (idle_ != 0 && next_ - turn_ <= window_ / 2) {
-        room_.notify_all();
+        room_.notify_one();
     }
 }
 
@@ -83,16 +96,29 @@ std::optional<naming::TBmsScan> ReadAhead::Take(std::size_t index,
     }
     std::unique_lock<std::mutex> lock(mutex_);
     if (index >= next_) {
-        // No reader has come to it yet: the walk reads it now, and the readers go on after it.
+        // No reader has come to it yet: the walk reads it now, the readers go on after it, and
+        // one more of them is woken, as the ones awake do not keep ahead (a cold disk).
         next_ = index + 1;
+        if (idle_ != 0) {
+            room_.notify_one();
+        }
+        lock.unlock();
+        AddReader();
         return std::nullopt;
     }
     Slot& slot = slots_[index % window_];
-    awaited_ = index;
-    read_.wait(lock,
-               [&slot, index] { return slot.index != index || slot.state != State::Reading; });
-    awaited_ = kNone;
     if (slot.index != index || slot.state != State::Ready) {
+        if (idle_ != 0) {
+            room_.notify_one();
+        }
+        // A read still under way is not waited for: the walk reads the chart itself, which on
+        // a cold disk waits for the same blocks, and warm spares it the wait for a reader
+        // that the system has put aside. The reader's result is dropped.
+        if (slot.index == index) {
+            slot.index = kNone;
+        }
+        lock.unlock();
+        AddReader();
         return std::nullopt;
     }
     std::optional<naming::TBmsScan> scan(std::move(slot.scan));
@@ -131,14 +157,13 @@ void ReadAhead::ReadEntries() {
         lock.unlock();
 
         std::optional<naming::TBmsScan> scan;
-        std::optional<host::FileStamp> stamp;
+        host::StampedChart opened;
         // Whatever goes wrong here (a chart that cannot be read, a stop, no memory) is the
         // walk's to meet again at the entry's turn: nothing leaves this thread.
         try {
             if (!Stopped()) {
-                host::StampedChart opened = source_->OpenStampedChart(entry.chart);
+                opened = source_->OpenStampedChart(entry.chart);
                 if (opened.stamp) {
-                    stamp = opened.stamp;
                     scan = ScanChart(*opened.source, entry.chart, encoding_, stop);
                 }
             }
@@ -149,17 +174,18 @@ void ReadAhead::ReadEntries() {
         lock.lock();
         // The walk may have passed the entry by meanwhile and the slot gone to a later one.
         if (slot.index == index) {
-            if (scan && stamp) {
+            if (scan) {
                 slot.scan = std::move(*scan);
-                slot.stamp = *stamp;
+                slot.stamp = *opened.stamp;
                 slot.state = State::Ready;
             } else {
                 slot.state = State::Failed;
             }
         }
-        if (awaited_ == index) {
-            read_.notify_all();
-        }
+        // The chart is closed once its result is there for the walk to take, outside the lock.
+        lock.unlock();
+        opened.source.reset();
+        lock.lock();
     }
 }
 

@@ -23,7 +23,7 @@ struct ChartEntry;
 
 // How far charts are read ahead of the walk.
 struct ReadAheadSize {
-    std::size_t readers = 0;  // threads that read; 0 reads nothing ahead
+    std::size_t readers = 0;  // threads that read at most; 0 reads nothing ahead
     std::size_t window = 0;   // entries from the walk's turn on that may be read or kept
 };
 
@@ -58,7 +58,7 @@ class ReadAhead {
     // chart, and the file that fileSystem (the walk's) would open there now has the stamp of the
     // file read; nullopt when the walk must read it itself: not read ahead, failed or stopped,
     // another path (a folder the walk renamed, a path the dry run maps), or a changed file.
-    // Waits for a read under way. Throws only std::bad_alloc.
+    // Never waits: a read still under way is left to the walk too. Throws only std::bad_alloc.
     std::optional<naming::TBmsScan> Take(std::size_t index, const std::filesystem::path& chart,
                                          host::FileSystem& fileSystem);
 
@@ -73,6 +73,8 @@ class ReadAhead {
         host::FileStamp stamp;
     };
 
+    // Starts one more reader thread, up to maxReaders_; called by the walk's thread alone.
+    void AddReader();
     void ReadEntries();
     bool Stopped() const;
 
@@ -84,14 +86,13 @@ class ReadAhead {
 
     std::mutex mutex_;
     std::condition_variable room_;  // readers wait here for the walk to move on
-    std::condition_variable read_;  // the walk waits here for the read of its turn
     std::vector<Slot> slots_;
-    std::size_t turn_ = 0;                                // the walk's entry
-    std::size_t next_ = 0;                                // the next entry a reader takes
-    std::size_t idle_ = 0;                                // readers waiting for room
-    std::size_t awaited_ = static_cast<std::size_t>(-1);  // the entry the walk waits for
+    std::size_t turn_ = 0;  // the walk's entry
+    std::size_t next_ = 0;  // the next entry a reader takes
+    std::size_t idle_ = 0;  // readers waiting for room
     std::atomic<bool> quit_{false};
-    std::vector<std::thread> readers_;
+    std::size_t maxReaders_ = 0;
+    std::vector<std::thread> readers_;  // touched by the walk's thread alone
 };
 
 }  // namespace renaming

@@ -73,7 +73,7 @@ class CountingFileSystem : public host::FileSystem {
 
     std::atomic<std::size_t> walkOpens{0};
     std::atomic<std::size_t> readerOpens{0};
-    std::atomic<std::size_t> readersDone{0};  // reader opens that returned or threw
+    std::atomic<std::size_t> readersDone{0};  // charts readers closed, or failed to open
 
     host::FileTest TestFile(const fs::path& path) override { return System().TestFile(path); }
     bool Exists(const fs::path& path) override { return System().Exists(path); }
@@ -84,27 +84,29 @@ class CountingFileSystem : public host::FileSystem {
         ++walkOpens;
         return System().OpenChart(path);
     }
+    // Counted as done when the reader closes the chart, which it does once what it read is
+    // there for the walk to take, or at once when the open fails.
     host::StampedChart OpenStampedChart(const fs::path& path) override {
-        struct Done {
-            CountingFileSystem& fileSystem;
-            ~Done() {
-                {
-                    const std::lock_guard<std::mutex> lock(fileSystem.mutex_);
-                    ++fileSystem.readersDone;
-                }
-                fileSystem.changed_.notify_all();
-            }
-        } done{*this};
         ++readerOpens;
-        if (readersRunOutOfMemory) {
-            throw std::bad_alloc();
-        }
-        if (source) {
-            if (auto bytes = source(path)) {
-                return {std::move(bytes), host::FileStamp{}};
+        try {
+            if (readersRunOutOfMemory) {
+                throw std::bad_alloc();
             }
+            host::StampedChart opened;
+            if (source) {
+                if (auto bytes = source(path)) {
+                    opened = {std::move(bytes), host::FileStamp{}};
+                }
+            }
+            if (!opened.source) {
+                opened = System().OpenStampedChart(path);
+            }
+            opened.source = std::make_unique<ClosingSource>(std::move(opened.source), *this);
+            return opened;
+        } catch (...) {
+            ReaderDone();
+            throw;
         }
-        return System().OpenStampedChart(path);
     }
     std::optional<host::FileStamp> StampFile(const fs::path& path) override {
         if (beforeStamp) {
@@ -118,13 +120,38 @@ class CountingFileSystem : public host::FileSystem {
     host::NameRules Rules(const fs::path& folder) override { return System().Rules(folder); }
     FileSystem* ReadAheadSource() override { return readAhead ? this : nullptr; }
 
-    // Waits until the readers have made count opens in all; false after the hang guard.
+    // Waits until the readers are done with count charts in all; false after the hang guard.
     bool WaitForReaders(std::size_t count) {
         std::unique_lock<std::mutex> lock(mutex_);
         return changed_.wait_for(lock, kHangGuard, [&] { return readersDone.load() >= count; });
     }
 
   private:
+    // A chart a reader opened, which tells when it is closed.
+    class ClosingSource final : public naming::ByteSource {
+      public:
+        ClosingSource(std::unique_ptr<naming::ByteSource> source, CountingFileSystem& fileSystem)
+            : source_(std::move(source)), fileSystem_(fileSystem) {}
+        ~ClosingSource() override { fileSystem_.ReaderDone(); }
+        ClosingSource(const ClosingSource&) = delete;
+        ClosingSource& operator=(const ClosingSource&) = delete;
+        std::size_t Read(char* buffer, std::size_t size) override {
+            return source_->Read(buffer, size);
+        }
+
+      private:
+        std::unique_ptr<naming::ByteSource> source_;
+        CountingFileSystem& fileSystem_;
+    };
+
+    void ReaderDone() {
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            ++readersDone;
+        }
+        changed_.notify_all();
+    }
+
     static host::FileSystem& System() { return host::SystemFileSystem(); }
 
     std::mutex mutex_;
@@ -423,7 +450,9 @@ TEST(ReadAheadWindow, IsNeverExceeded) {
     fileSystem.source = [&](const fs::path& path) -> std::unique_ptr<naming::ByteSource> {
         const std::string folder = path.parent_path().filename().string();
         const std::size_t index = std::stoul(folder.substr(4));
-        const std::size_t ahead = index - turn.load();
+        // A reader may come to an entry the walk has passed already: that is no way ahead.
+        const std::size_t now = turn.load();
+        const std::size_t ahead = index > now ? index - now : 0;
         std::size_t seen = furthest.load();
         while (ahead > seen && !furthest.compare_exchange_weak(seen, ahead)) {
         }
