@@ -27,10 +27,10 @@ struct ReadAheadSize {
     std::size_t window = 0;   // entries from the walk's turn on that may be read or kept
 };
 
-// The size the walk uses: 32 readers, 256 entries. On a cold page cache, 5,000 charts read in
-// a dry run took about as long as reading their first blocks on 16 threads from 16 readers on,
-// and a little less with 32; far fewer readers or a window of 64 left the disk waiting. Warm,
-// the readers are ahead of the walk at once and then sleep until half the window is free.
+// The size the walk uses: 32 readers at most, 256 entries. On a cold page cache, a dry run of
+// 5,000 charts took about as long as reading their first blocks on 16 threads with 16 readers
+// or more, a little less with 32; a window of 64 left the disk waiting. Warm, two readers keep
+// ahead of the walk and the others are never started.
 ReadAheadSize DefaultReadAheadSize();
 
 // Reads the charts of a list through a file system that allows it (FileSystem::ReadAheadSource),
