@@ -84,6 +84,25 @@ struct FolderIdentity {
     friend bool operator==(const FolderIdentity&, const FolderIdentity&) = default;
 };
 
+// What tells whether the file under a path is still the one read a moment ago: its identity,
+// its length and the times it was last written and changed. A rename of another file into its
+// place gives another identity, a write another length or time. Two writes of the same length
+// within one tick of the file system's clock are not told apart.
+struct FileStamp {
+    FolderIdentity identity;
+    std::uint64_t size = 0;
+    std::int64_t modified = 0;  // in the system's own units since its own epoch
+    std::int64_t changed = 0;   // the inode's change time on POSIX; 0 on Windows
+
+    friend bool operator==(const FileStamp&, const FileStamp&) = default;
+};
+
+// A chart opened for reading, with the stamp of the very file that was opened.
+struct StampedChart {
+    std::unique_ptr<naming::ByteSource> source;
+    std::optional<FileStamp> stamp;  // nullopt when the file system keeps none
+};
+
 // Every file system call the batch rename, its preview and its undo make goes through here.
 // None of these throws for a fault of the file system: faults are in the results.
 class FileSystem {
@@ -107,6 +126,26 @@ class FileSystem {
     // Throws naming::ReadFailure, with the system's reason, when the chart cannot be opened or
     // what was opened is no regular file; the source throws it when a read fails.
     virtual std::unique_ptr<naming::ByteSource> OpenChart(const std::filesystem::path& path) = 0;
+
+    // Opens the chart at path as OpenChart does, with the stamp of what was opened (none by
+    // default). Throws as OpenChart.
+    virtual StampedChart OpenStampedChart(const std::filesystem::path& path) {
+        return {OpenChart(path), std::nullopt};
+    }
+
+    // The stamp of the file the chart at path names now, symbolic links followed, as the
+    // open of this file system would find it; nullopt when it cannot be looked at, or the file
+    // system keeps none (the default). Throws only std::bad_alloc.
+    virtual std::optional<FileStamp> StampFile(const std::filesystem::path& /*path*/) {
+        return std::nullopt;
+    }
+
+    // The file system that may read the charts this one opens ahead of the walk, by the same
+    // paths, from several threads at once, while the walk goes on calling this one: itself
+    // when none of its calls keeps any state (the system's), the real one beneath a file system
+    // that only maps paths (the dry run's), and nullptr, the default, when charts must be read
+    // one at a time, in turn (a file system that keeps state, such as tests' scripted ones).
+    virtual FileSystem* ReadAheadSource() { return nullptr; }
 
     // Renames the folder from to to in one step; never replaces anything that exists under to.
     virtual RenameResult RenameFolder(const std::filesystem::path& from,

@@ -155,6 +155,48 @@ class ChartDescriptor final : public naming::ByteSource {
     std::uint64_t left_;
 };
 
+// A time of a stat in nanoseconds since the epoch.
+std::int64_t Nanoseconds(const struct timespec& time) {
+    return static_cast<std::int64_t>(time.tv_sec) * 1000000000 + time.tv_nsec;
+}
+
+// The stamp of the file a stat describes.
+FileStamp StampOf(const struct stat& status) {
+#if defined(__APPLE__)
+    const struct timespec& modified = status.st_mtimespec;
+    const struct timespec& changed = status.st_ctimespec;
+#else
+    const struct timespec& modified = status.st_mtim;
+    const struct timespec& changed = status.st_ctim;
+#endif
+    return {{static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)},
+            static_cast<std::uint64_t>(status.st_size),
+            Nanoseconds(modified),
+            Nanoseconds(changed)};
+}
+
+// The chart at path opened without blocking, and what fstat says of it, a regular file.
+int OpenRegularFile(const std::filesystem::path& path, struct stat& status) {
+    // O_NONBLOCK: a FIFO put in the chart's place after the file test would block a plain open
+    // until some writer came; O_NOCTTY: a terminal device never becomes ours.
+    const int descriptor = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (descriptor < 0) {
+        throw naming::ReadFailure(std::generic_category().message(errno));
+    }
+    // What was opened is tested, not what the path named a moment before: a link to
+    // /dev/zero swapped in would otherwise be read without end.
+    if (fstat(descriptor, &status) != 0) {
+        const int error = errno;
+        close(descriptor);
+        throw naming::ReadFailure(std::generic_category().message(error));
+    }
+    if (!S_ISREG(status.st_mode)) {
+        close(descriptor);
+        throw naming::ReadFailure("not a regular file");
+    }
+    return descriptor;
+}
+
 // The longest name the file system that holds parent allows, in bytes.
 std::size_t MaxNameLength(std::string_view parent) {
     // A batch asks about the same library folder again and again: the last answer of each
@@ -195,26 +237,27 @@ FileTest PosixFileSystem::TestFile(const std::filesystem::path& path) {
 }
 
 std::unique_ptr<naming::ByteSource> PosixFileSystem::OpenChart(const std::filesystem::path& path) {
-    // O_NONBLOCK: a FIFO put in the chart's place after the file test would block a plain open
-    // until some writer came; O_NOCTTY: a terminal device never becomes ours.
-    const int descriptor = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (descriptor < 0) {
-        throw naming::ReadFailure(std::generic_category().message(errno));
-    }
-    // What was opened is tested, not what the path named a moment before: a link to
-    // /dev/zero swapped in would otherwise be read without end.
     struct stat status;
-    if (fstat(descriptor, &status) != 0) {
-        const int error = errno;
-        close(descriptor);
-        throw naming::ReadFailure(std::generic_category().message(error));
-    }
-    if (!S_ISREG(status.st_mode)) {
-        close(descriptor);
-        throw naming::ReadFailure("not a regular file");
-    }
+    const int descriptor = OpenRegularFile(path, status);
     return std::make_unique<ChartDescriptor>(descriptor,
                                              static_cast<std::uint64_t>(status.st_size));
+}
+
+StampedChart PosixFileSystem::OpenStampedChart(const std::filesystem::path& path) {
+    struct stat status;
+    const int descriptor = OpenRegularFile(path, status);
+    return {
+        std::make_unique<ChartDescriptor>(descriptor, static_cast<std::uint64_t>(status.st_size)),
+        StampOf(status)};
+}
+
+std::optional<FileStamp> PosixFileSystem::StampFile(const std::filesystem::path& path) {
+    // stat follows links as open does: the stamp is that of the file an open would read.
+    struct stat status;
+    if (stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) {
+        return std::nullopt;
+    }
+    return StampOf(status);
 }
 
 bool PosixFileSystem::Exists(const std::filesystem::path& path) {

@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cwchar>
 #include <optional>
 #include <string>
@@ -37,6 +38,23 @@ bool IdentityIsFleeting(HANDLE file) {
         return false;
     }
     return std::wcsncmp(type, L"FAT", 3) == 0 || std::wcscmp(type, L"exFAT") == 0;
+}
+
+// The stamp of the file behind an open handle; nullopt when the system will not tell.
+std::optional<FileStamp> StampOf(HANDLE file) {
+    BY_HANDLE_FILE_INFORMATION information;
+    if (!GetFileInformationByHandle(file, &information)) {
+        return std::nullopt;
+    }
+    const auto join = [](DWORD high, DWORD low) {
+        return (static_cast<std::uint64_t>(high) << 32) | low;
+    };
+    return FileStamp{{information.dwVolumeSerialNumber,
+                      join(information.nFileIndexHigh, information.nFileIndexLow)},
+                     join(information.nFileSizeHigh, information.nFileSizeLow),
+                     static_cast<std::int64_t>(join(information.ftLastWriteTime.dwHighDateTime,
+                                                    information.ftLastWriteTime.dwLowDateTime)),
+                     0};
 }
 
 // A chart opened for reading, read no further than the length it had when opened.
@@ -175,6 +193,10 @@ class WindowsFileSystem : public FileSystem {
     }
 
     std::unique_ptr<naming::ByteSource> OpenChart(const std::filesystem::path& path) override {
+        return OpenStampedChart(path).source;
+    }
+
+    StampedChart OpenStampedChart(const std::filesystem::path& path) override {
         // Other programs may read the chart meanwhile but not write it.
         const HANDLE file =
             CreateFileW(detail::SystemPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
@@ -187,9 +209,32 @@ class WindowsFileSystem : public FileSystem {
             CloseHandle(file);
             throw naming::ReadFailure("not a regular file");
         }
-        return std::make_unique<ChartHandle>(file,
-                                             static_cast<unsigned long long>(length.QuadPart));
+        std::optional<FileStamp> stamp = StampOf(file);
+        return {
+            std::make_unique<ChartHandle>(file, static_cast<unsigned long long>(length.QuadPart)),
+            stamp};
     }
+
+    std::optional<FileStamp> StampFile(const std::filesystem::path& path) override {
+        // Without access rights, links followed, as the chart's open would follow them.
+        const HANDLE file =
+            CreateFileW(detail::SystemPath(path).c_str(), 0,
+                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        if (file == INVALID_HANDLE_VALUE) {
+            return std::nullopt;
+        }
+        std::optional<FileStamp> stamp;
+        if (IsDiskFile(file)) {
+            stamp = StampOf(file);
+        }
+        CloseHandle(file);
+        return stamp;
+    }
+
+    // No charts are read ahead here (ReadAheadSource stays nullptr): a file held open, even for
+    // reading, keeps its folder and every folder above it from being renamed, and the walk
+    // renames song folders whose later charts the readers would be holding open.
 
     bool Exists(const std::filesystem::path& path) override {
         return GetFileAttributesW(detail::SystemPath(path).c_str()) != INVALID_FILE_ATTRIBUTES;

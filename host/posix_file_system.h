@@ -22,6 +22,10 @@ class PosixFileSystem : public FileSystem {
     bool Exists(const std::filesystem::path& path) override;
     std::optional<FolderIdentity> Identify(const std::filesystem::path& folder) override;
     std::unique_ptr<naming::ByteSource> OpenChart(const std::filesystem::path& path) override;
+    StampedChart OpenStampedChart(const std::filesystem::path& path) override;
+    std::optional<FileStamp> StampFile(const std::filesystem::path& path) override;
+    // Every call is a system call on the path it is given: any thread may make it.
+    FileSystem* ReadAheadSource() override { return this; }
     RenameResult RenameFolder(const std::filesystem::path& from,
                               const std::filesystem::path& to) override;
     NameRules Rules(const std::filesystem::path& folder) override;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <new>
@@ -14,6 +15,7 @@
 #include "host/name_guard.h"
 #include "host/native_path.h"
 #include "renaming/chart_reading.h"
+#include "renaming/read_ahead.h"
 #include "renaming/resolved_parents.h"
 
 namespace renaming {
@@ -211,8 +213,13 @@ bool IsFailure(Outcome outcome) {
            outcome == Outcome::Failed;
 }
 
-EntryReport PlanEntry(const ChartEntry& entry, const NameTemplate& nameTemplate,
-                      host::FileSystem& fileSystem, const StopCheck& stop) {
+namespace {
+
+// Reads the chart at a path for the plan: at once, or from what was read ahead.
+using ChartRead = std::function<naming::TBmsScan(const std::filesystem::path&)>;
+
+EntryReport Plan(const ChartEntry& entry, const NameTemplate& nameTemplate,
+                 host::FileSystem& fileSystem, const StopCheck& stop, const ChartRead& read) {
     EntryReport report;
     report.chart = entry.chart;
     if (entry.cut) {
@@ -233,7 +240,7 @@ EntryReport PlanEntry(const ChartEntry& entry, const NameTemplate& nameTemplate,
     // the folder is judged, so that an unreadable chart is reported as such wherever it lies.
     naming::TBmsScan chart;
     try {
-        chart = ReadChart(fileSystem, entry.chart, nameTemplate.encoding, stop);
+        chart = read(entry.chart);
     } catch (const naming::ReadFailure& failure) {
         const host::FileTest test = fileSystem.TestFile(entry.chart);
         switch (test.kind) {
@@ -326,6 +333,15 @@ EntryReport PlanEntry(const ChartEntry& entry, const NameTemplate& nameTemplate,
     return report;
 }
 
+}  // namespace
+
+EntryReport PlanEntry(const ChartEntry& entry, const NameTemplate& nameTemplate,
+                      host::FileSystem& fileSystem, const StopCheck& stop) {
+    return Plan(entry, nameTemplate, fileSystem, stop, [&](const std::filesystem::path& chart) {
+        return ReadChart(fileSystem, chart, nameTemplate.encoding, stop);
+    });
+}
+
 bool BatchReport::HasFailures() const {
     return !completed() || failed != 0 ||
            std::any_of(entries.begin(), entries.end(),
@@ -350,7 +366,11 @@ BatchReport RenameFolders(const std::vector<ChartEntry>& list, const NameTemplat
         if (keep == Keep::Entries) {
             batch.entries.reserve(count);
         }
+        // Charts are read ahead where the file system allows it; the plan of each entry, its
+        // record and its rename stay here, in list order.
+        ReadAhead readAhead(list, nameTemplate.encoding, fileSystem.ReadAheadSource(), stop);
         for (std::size_t index = 0; index < count; ++index) {
+            readAhead.Reach(index);
             if (reporter != nullptr && reporter->StopRequested()) {
                 batch.stop = Stop::Requested;
                 break;
@@ -371,7 +391,15 @@ BatchReport RenameFolders(const std::vector<ChartEntry>& list, const NameTemplat
                 if (current) {
                     entry.chart = std::move(*current);
                 }
-                report = PlanEntry(entry, nameTemplate, resolving, stop);
+                // A chart read ahead is taken when it is still the file at that path; the
+                // stamp is asked of the walk's own file system, which knows where a path leads.
+                report = Plan(entry, nameTemplate, resolving, stop,
+                              [&](const std::filesystem::path& chart) {
+                                  if (auto scan = readAhead.Take(index, chart, fileSystem)) {
+                                      return std::move(*scan);
+                                  }
+                                  return ReadChart(resolving, chart, nameTemplate.encoding, stop);
+                              });
                 report.chart = listed.chart;
                 moved.CatchRenamedEarlier(report, entry.chart.native(), resolving);
             }

@@ -130,7 +130,9 @@ class Reporter {
 
     // True stops the walk: asked between entries, and before each block of a chart is read, so
     // that a huge chart stops at once too. An entry is never left half done: one whose chart
-    // read was stopped is not visited. It may be asked from a thread that reads ahead.
+    // read was stopped is not visited. It is asked from the threads that read charts ahead too,
+    // at the same time as the walk calls this reporter: it must only look at what is safe to
+    // share between threads (an atomic flag, a signal caught).
     virtual bool StopRequested() { return false; }
 
     // Called with an entry's plan just before its folder is renamed (the dry run's too). A log
@@ -166,6 +168,8 @@ enum class Keep { Entries, Counts };
 // entry renamed is skipped with Reason::FolderRenamedEarlier, also when its path names that
 // folder through a symbolic link or "..". Each folder is renamed and reported as the system
 // resolves it; the folders that hold them are resolved once for the walk (ResolvedParents).
+// Where the file system allows it (FileSystem::ReadAheadSource), charts are read ahead on a few
+// threads (see ReadAhead); the report is the same as without them.
 BatchReport RenameFolders(const std::vector<ChartEntry>& list, const NameTemplate& nameTemplate,
                           host::FileSystem& fileSystem, Reporter* reporter = nullptr,
                           Keep keep = Keep::Entries);

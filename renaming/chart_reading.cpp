@@ -42,16 +42,21 @@ naming::TBmsScan ReadChart(host::FileSystem& fileSystem, const std::filesystem::
         throw ReadStopped();
     }
     const auto opened = fileSystem.OpenChart(chart);
+    return ScanChart(*opened, chart, encoding, stop);
+}
+
+naming::TBmsScan ScanChart(naming::ByteSource& source, const std::filesystem::path& chart,
+                           naming::ChartEncoding encoding, const StopCheck& stop) {
     std::optional<StoppableSource> stoppable;
-    naming::ByteSource* source = opened.get();
+    naming::ByteSource* read = &source;
     if (stop) {
-        source = &stoppable.emplace(*opened, stop);
+        read = &stoppable.emplace(source, stop);
     }
     // A bmson chart is JSON, which is UTF-8 whatever encoding was asked for.
     if (host::IsBmsonFile(chart)) {
-        return naming::ScanBmson(*source);
+        return naming::ScanBmson(*read);
     }
-    return naming::ScanBmsHeader(*source, encoding);
+    return naming::ScanBmsHeader(*read, encoding);
 }
 
 naming::TBmsScan ReadSong(host::FileSystem& fileSystem, const std::filesystem::path& path,

@@ -36,6 +36,10 @@ naming::TBmsScan ReadChart(host::FileSystem& fileSystem, const std::filesystem::
                            naming::ChartEncoding encoding = naming::ChartEncoding::Auto,
                            const StopCheck& stop = {});
 
+// The header of the chart at path from source, opened already: read as ReadChart reads it.
+naming::TBmsScan ScanChart(naming::ByteSource& source, const std::filesystem::path& chart,
+                           naming::ChartEncoding encoding, const StopCheck& stop = {});
+
 // The song that chart (at path, already read) belongs to: the values every chart file of its
 // folder shares (naming::MakeSongValues), read through fileSystem, charts that cannot be read or
 // hold no header left out. In code page 932 when every chart is, else in UTF-8. Throws

@@ -177,6 +177,16 @@ std::unique_ptr<naming::ByteSource> DryRunFileSystem::OpenChart(const fs::path& 
     return real_.OpenChart(*real);
 }
 
+// A chart read ahead by its path is only the chart the walk would open when the path leads
+// where it really is: opened here, the path is located as the pretended renames left it.
+std::optional<host::FileStamp> DryRunFileSystem::StampFile(const fs::path& path) {
+    const auto real = Locate(path);
+    if (!real || real->native() != path.native()) {
+        return std::nullopt;
+    }
+    return real_.StampFile(*real);
+}
+
 bool DryRunFileSystem::Exists(const fs::path& path) {
     auto real = RealPath(path);
     return real && real_.Exists(*real);

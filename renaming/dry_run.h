@@ -42,6 +42,12 @@ class DryRunFileSystem final : public host::FileSystem {
     bool Exists(const std::filesystem::path& path) override;
     std::optional<host::FolderIdentity> Identify(const std::filesystem::path& folder) override;
     std::unique_ptr<naming::ByteSource> OpenChart(const std::filesystem::path& path) override;
+    // The real file's stamp, but only for a path that no pretended rename moved: a chart read
+    // ahead by its listed path is then the one this file system would open.
+    std::optional<host::FileStamp> StampFile(const std::filesystem::path& path) override;
+    // Charts are read ahead from the real file system, which keeps no state; this one keeps the
+    // pretended renames and is called by the walk alone.
+    host::FileSystem* ReadAheadSource() override { return real_.ReadAheadSource(); }
     host::RenameResult RenameFolder(const std::filesystem::path& from,
                                     const std::filesystem::path& to) override;
     host::NameRules Rules(const std::filesystem::path& folder) override;

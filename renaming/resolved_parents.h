@@ -43,6 +43,13 @@ class ResolvedParents final : public host::FileSystem {
     std::unique_ptr<naming::ByteSource> OpenChart(const std::filesystem::path& path) override {
         return inner_.OpenChart(path);
     }
+    host::StampedChart OpenStampedChart(const std::filesystem::path& path) override {
+        return inner_.OpenStampedChart(path);
+    }
+    std::optional<host::FileStamp> StampFile(const std::filesystem::path& path) override {
+        return inner_.StampFile(path);
+    }
+    host::FileSystem* ReadAheadSource() override { return inner_.ReadAheadSource(); }
     host::NameRules Rules(const std::filesystem::path& folder) override {
         return inner_.Rules(folder);
     }
@@ -50,6 +57,11 @@ class ResolvedParents final : public host::FileSystem {
                                                   host::ChartDepth depth,
                                                   std::error_code& error) override {
         return inner_.ChartFiles(folder, depth, error);
+    }
+    bool IsFolder(const std::filesystem::path& path) override { return inner_.IsFolder(path); }
+    host::ChartTree WalkCharts(const std::filesystem::path& folder,
+                               const host::ChartWalkProgress& progress) override {
+        return inner_.WalkCharts(folder, progress);
     }
 
   private:

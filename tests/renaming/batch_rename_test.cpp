@@ -8,6 +8,7 @@
 #endif
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <new>
 #include <set>
@@ -581,7 +582,9 @@ TEST_F(BatchRename, RecordsBeforeRenamingAndStopsBetweenEntries) {
         std::size_t failAt = 99;
         std::size_t stopAt = 99;
         std::vector<std::string> calls;
-        bool StopRequested() override { return calls.size() / 2 == stopAt; }
+        // Asked from the threads that read ahead too: only the count is shared with them.
+        std::atomic<std::size_t> done{0};
+        bool StopRequested() override { return done.load() == stopAt; }
         renaming::RecordFailure BeforeRename(std::size_t index,
                                              const renaming::EntryReport& plan) override {
             EXPECT_TRUE(fs::exists(plan.folder)) << "renamed before its record";
@@ -594,6 +597,7 @@ TEST_F(BatchRename, RecordsBeforeRenamingAndStopsBetweenEntries) {
         renaming::RecordFailure EntryDone(std::size_t index, std::size_t,
                                           const renaming::EntryReport&) override {
             calls.push_back("done " + std::to_string(index));
+            ++done;
             return std::nullopt;
         }
     };
