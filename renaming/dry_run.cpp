@@ -181,7 +181,8 @@ std::unique_ptr<naming::ByteSource> DryRunFileSystem::OpenChart(const fs::path& 
 // where it really is: opened here, the path is located as the pretended renames left it.
 std::optional<host::FileStamp> DryRunFileSystem::StampFile(const fs::path& path) {
     const auto real = Locate(path);
-    if (!real || real->native() != path.native()) {
+    // Located paths use the system's own separator; the path read ahead may use another.
+    if (!real || Text(*real) != Text(path)) {
         return std::nullopt;
     }
     return real_.StampFile(*real);
