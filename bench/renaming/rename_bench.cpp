@@ -7,8 +7,9 @@
 //
 // With --cold (as root) it times instead the command line's dry run as a whole process on 5,000
 // and 20,000 song folders of a generated library (see song_library.h), with the page cache
-// dropped before each run, against the floor of reading the first 4 KiB of each chart the dry run
-// reads with 16 threads, cache dropped too; then the same runs with the cache kept.
+// dropped before each run, against the floor of reading the first 4 KiB of every listed chart with
+// 16 threads, cache dropped too (and, beside it, of only the charts the walk needs); then the same
+// runs with the cache kept.
 #include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -230,8 +231,11 @@ Figures Measure(const fs::path& base, std::size_t count, int rounds, const std::
 struct ColdFigures {
     std::size_t songs = 0;
     std::size_t listed = 0;  // charts on the list
-    std::size_t read = 0;    // charts the dry run reads: the first of each folder
-    Timing coldProgram, coldFloor, warmProgram, warmFloor;
+    std::size_t read = 0;    // charts the dry run needs: the first of each folder
+    // The floors: the first block of every listed chart, and of each chart the walk needs (a
+    // chart whose folder an earlier chart named is passed over unread by the walk, but its read
+    // ahead cannot know that before the earlier chart's turn).
+    Timing coldProgram, coldFloor, warmProgram, warmFloor, coldNeeded, warmNeeded;
 };
 
 constexpr unsigned kFloorThreads = 16;
@@ -266,7 +270,8 @@ ColdFigures MeasureCold(const fs::path& scratch, const fs::path& root,
         }
         return run.seconds;
     };
-    const auto floor = [&] { return bench::ReadFirstBlocks(read, kFloorThreads); };
+    const auto floor = [&] { return bench::ReadFirstBlocks(charts, kFloorThreads); };
+    const auto needed = [&] { return bench::ReadFirstBlocks(read, kFloorThreads); };
     // The list is the program's input, not the library: it comes from a pipe or a file just
     // written, so it is in memory when the cold run starts.
     const auto coldProgram = [&] {
@@ -278,15 +283,22 @@ ColdFigures MeasureCold(const fs::path& scratch, const fs::path& root,
         bench::DropCaches();
         return floor();
     };
+    const auto coldNeeded = [&] {
+        bench::DropCaches();
+        return needed();
+    };
 
-    std::vector<double> coldPrograms, coldFloors, warmPrograms, warmFloors;
+    std::vector<double> coldPrograms, coldFloors, warmPrograms, warmFloors, coldNeededs,
+        warmNeededs;
     // Rounds alternate which side runs first, so that neither gains from what the other left.
     for (int round = 0; round < rounds; ++round) {
         if (round % 2 == 0) {
             coldFloors.push_back(coldFloor());
+            coldNeededs.push_back(coldNeeded());
             coldPrograms.push_back(coldProgram());
         } else {
             coldPrograms.push_back(coldProgram());
+            coldNeededs.push_back(coldNeeded());
             coldFloors.push_back(coldFloor());
         }
     }
@@ -295,9 +307,11 @@ ColdFigures MeasureCold(const fs::path& scratch, const fs::path& root,
     for (int round = 0; round < rounds; ++round) {
         if (round % 2 == 0) {
             warmFloors.push_back(floor());
+            warmNeededs.push_back(needed());
             warmPrograms.push_back(program());
         } else {
             warmPrograms.push_back(program());
+            warmNeededs.push_back(needed());
             warmFloors.push_back(floor());
         }
     }
@@ -308,20 +322,27 @@ ColdFigures MeasureCold(const fs::path& scratch, const fs::path& root,
     figures.coldFloor = Summarise(coldFloors);
     figures.warmProgram = Summarise(warmPrograms);
     figures.warmFloor = Summarise(warmFloors);
+    figures.coldNeeded = Summarise(coldNeededs);
+    figures.warmNeeded = Summarise(warmNeededs);
     return figures;
 }
 
 void PrintCold(const char* title, const std::vector<ColdFigures>& sizes, bool cold) {
     std::printf("%s\n", title);
-    std::printf("%-7s %7s %7s %22s %22s %16s\n", "songs", "listed", "read", "dry run (process)",
-                "floor (16 threads)", "dry run / floor");
+    std::printf("%-7s %7s %7s %22s %22s %16s %22s %16s\n", "songs", "listed", "needed",
+                "dry run (process)", "floor: every chart", "dry run / floor", "needed charts only",
+                "dry run / that");
     for (const ColdFigures& figures : sizes) {
         const Timing& program = cold ? figures.coldProgram : figures.warmProgram;
         const Timing& floor = cold ? figures.coldFloor : figures.warmFloor;
-        std::printf("%-7zu %7zu %7zu %10.1f (%9.1f) %10.1f (%9.1f) %6.2f (%6.2f)\n", figures.songs,
-                    figures.listed, figures.read, program.best * 1e3, program.median * 1e3,
-                    floor.best * 1e3, floor.median * 1e3, program.best / floor.best,
-                    program.median / floor.median);
+        const Timing& needed = cold ? figures.coldNeeded : figures.warmNeeded;
+        std::printf(
+            "%-7zu %7zu %7zu %10.1f (%9.1f) %10.1f (%9.1f) %6.2f (%6.2f) %10.1f (%9.1f) %6.2f "
+            "(%6.2f)\n",
+            figures.songs, figures.listed, figures.read, program.best * 1e3, program.median * 1e3,
+            floor.best * 1e3, floor.median * 1e3, program.best / floor.best,
+            program.median / floor.median, needed.best * 1e3, needed.median * 1e3,
+            program.best / needed.best, program.median / needed.median);
     }
 }
 
@@ -371,7 +392,7 @@ int RunCold(const fs::path& dir, int rounds, const std::string& program,
                 rounds);
     std::printf(
         "times in ms, fastest round (median round); the floor reads the first 4 KiB of "
-        "each chart read with %u threads\n",
+        "every listed chart with %u threads, beside it those of the charts the walk needs\n",
         kFloorThreads);
     PrintCold("cold: page cache dropped before each run (sync; echo 3 > /proc/sys/vm/drop_caches)",
               sizes, true);
