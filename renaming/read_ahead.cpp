@@ -151,6 +151,14 @@ void ReadAhead::ReadEntries() {
         if (entry.cut || host::HoldsForbiddenCharacter(entry.chart)) {
             continue;
         }
+        // Nor, most often, a chart in the folder of the entry before it: once that entry has
+        // named the folder, the walk passes its other charts over unread. A library lists a
+        // song's charts together, and reading them all ahead would read two or three times what
+        // the walk needs; when the folder keeps its name, the walk reads the chart at its turn.
+        if (index > 0 && host::ChartFolderOf(list_[index - 1].chart.native()) ==
+                             host::ChartFolderOf(entry.chart.native())) {
+            continue;
+        }
         Slot& slot = slots_[index % window_];
         slot.index = index;
         slot.state = State::Reading;

@@ -254,13 +254,20 @@ TEST_P(SameReport, AsTheWalkThatReadsInTurn) {
     CountingFileSystem oneAtATime;
     oneAtATime.readAhead = false;
     const renaming::BatchReport expected = walk(inTurn, oneAtATime, nullptr);
+    // Every chart is read ahead but one that follows another of its folder, which the walk
+    // reads itself when that folder keeps its name.
+    std::size_t readAhead = 0;
+    for (std::size_t i = 0; i < row.list.size(); ++i) {
+        const auto folder = [&row](std::size_t at) { return fs::path(row.list[at]).parent_path(); };
+        readAhead += i == 0 || folder(i) != folder(i - 1) ? 1 : 0;
+    }
     CountingFileSystem readers;
-    AfterTheReaders reporter(readers, row.list.size());
+    AfterTheReaders reporter(readers, readAhead);
     const renaming::BatchReport report = walk(ahead, readers, &reporter);
 
     EXPECT_EQ(Describe(report, ahead.path()), Describe(expected, inTurn.path()));
     EXPECT_EQ(Tree(ahead.path()), Tree(inTurn.path()));
-    EXPECT_EQ(readers.readerOpens.load(), row.list.size()) << "a chart was not read ahead";
+    EXPECT_EQ(readers.readerOpens.load(), readAhead) << "read ahead other charts than expected";
 }
 
 void Songs(const TempFolder& t) {
