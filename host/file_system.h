@@ -147,6 +147,11 @@ class FileSystem {
     // one at a time, in turn (a file system that keeps state, such as tests' scripted ones).
     virtual FileSystem* ReadAheadSource() { return nullptr; }
 
+    // True when charts are to be read ahead from the walk's start, rather than from the first
+    // chart the walk finds slow to read: warm, the charts are in memory and readers would only
+    // take the walk's core from it. False unless a file system knows its reads are slow.
+    virtual bool ReadAheadAtOnce() { return false; }
+
     // Renames the folder from to to in one step; never replaces anything that exists under to.
     virtual RenameResult RenameFolder(const std::filesystem::path& from,
                                       const std::filesystem::path& to) = 0;

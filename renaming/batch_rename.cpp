@@ -2,6 +2,7 @@
 #include "renaming/batch_rename.h"
 
 #include <algorithm>
+#include <chrono>
 #include <exception>
 #include <functional>
 #include <iterator>
@@ -368,7 +369,11 @@ BatchReport RenameFolders(const std::vector<ChartEntry>& list, const NameTemplat
         }
         // Charts are read ahead where the file system allows it; the plan of each entry, its
         // record and its rename stay here, in list order.
-        ReadAhead readAhead(list, nameTemplate.encoding, fileSystem.ReadAheadSource(), stop);
+        ReadAheadSize size = DefaultReadAheadSize();
+        if (fileSystem.ReadAheadAtOnce()) {
+            size.first = 2;
+        }
+        ReadAhead readAhead(list, nameTemplate.encoding, fileSystem.ReadAheadSource(), stop, size);
         for (std::size_t index = 0; index < count; ++index) {
             readAhead.Reach(index);
             if (reporter != nullptr && reporter->StopRequested()) {
@@ -398,7 +403,11 @@ BatchReport RenameFolders(const std::vector<ChartEntry>& list, const NameTemplat
                                   if (auto scan = readAhead.Take(index, chart, fileSystem)) {
                                       return std::move(*scan);
                                   }
-                                  return ReadChart(resolving, chart, nameTemplate.encoding, stop);
+                                  const auto start = std::chrono::steady_clock::now();
+                                  naming::TBmsScan scan =
+                                      ReadChart(resolving, chart, nameTemplate.encoding, stop);
+                                  readAhead.ReadInTurn(std::chrono::steady_clock::now() - start);
+                                  return scan;
                               });
                 report.chart = listed.chart;
                 moved.CatchRenamedEarlier(report, entry.chart.native(), resolving);

@@ -48,6 +48,7 @@ class DryRunFileSystem final : public host::FileSystem {
     // Charts are read ahead from the real file system, which keeps no state; this one keeps the
     // pretended renames and is called by the walk alone.
     host::FileSystem* ReadAheadSource() override { return real_.ReadAheadSource(); }
+    bool ReadAheadAtOnce() override { return real_.ReadAheadAtOnce(); }
     host::RenameResult RenameFolder(const std::filesystem::path& from,
                                     const std::filesystem::path& to) override;
     host::NameRules Rules(const std::filesystem::path& folder) override;

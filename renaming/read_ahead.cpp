@@ -14,13 +14,10 @@ namespace {
 
 constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
-// The readers a walk starts with.
-constexpr std::size_t kFirstReaders = 2;
-
 }  // namespace
 
 ReadAheadSize DefaultReadAheadSize() {
-    return {32, 256};
+    return {32, 256, 0};
 }
 
 ReadAhead::ReadAhead(const std::vector<ChartEntry>& list, naming::ChartEncoding encoding,
@@ -38,9 +35,9 @@ ReadAhead::ReadAhead(const std::vector<ChartEntry>& list, naming::ChartEncoding 
     window_ = slots_.size();
     maxReaders_ = std::min(size.readers, list_.size());
     readers_.reserve(maxReaders_);
-    // A warm run needs few readers to keep ahead: more are started as the walk finds its charts
-    // not read yet (AddReader), which on a cold disk is at once.
-    for (std::size_t i = 0; i < std::min(kFirstReaders, maxReaders_); ++i) {
+    // A warm run needs no readers: they are started as the walk finds its charts slow to read
+    // (ReadInTurn) or not read yet by the readers there are, which on a cold disk is at once.
+    for (std::size_t i = 0; i < std::min(size.first, maxReaders_); ++i) {
         AddReader();
     }
 }
@@ -74,6 +71,9 @@ bool ReadAhead::Stopped() const {
 
 void ReadAhead::Reach(std::size_t index) {
     if (readers_.empty()) {
+        // No other thread looks at these yet; a reader started later begins at the walk's turn.
+        turn_ = index;
+        next_ = std::max(next_, index);
         return;
     }
     const std::lock_guard<std::mutex> lock(mutex_);
@@ -97,13 +97,12 @@ std::optional<naming::TBmsScan> ReadAhead::Take(std::size_t index,
     std::unique_lock<std::mutex> lock(mutex_);
     if (index >= next_) {
         // No reader has come to it yet: the walk reads it now, the readers go on after it, and
-        // one more of them is woken, as the ones awake do not keep ahead (a cold disk).
+        // one more of them is woken, as the ones awake do not keep ahead. Whether to start
+        // another is for the walk's read to tell (ReadInTurn): slow, the disk wants more.
         next_ = index + 1;
         if (idle_ != 0) {
             room_.notify_one();
         }
-        lock.unlock();
-        AddReader();
         return std::nullopt;
     }
     Slot& slot = slots_[index % window_];
@@ -117,8 +116,6 @@ std::optional<naming::TBmsScan> ReadAhead::Take(std::size_t index,
         if (slot.index == index) {
             slot.index = kNone;
         }
-        lock.unlock();
-        AddReader();
         return std::nullopt;
     }
     std::optional<naming::TBmsScan> scan(std::move(slot.scan));
@@ -131,6 +128,12 @@ std::optional<naming::TBmsScan> ReadAhead::Take(std::size_t index,
         return std::nullopt;
     }
     return scan;
+}
+
+void ReadAhead::ReadInTurn(std::chrono::steady_clock::duration took) {
+    if (took >= kSlowRead) {
+        AddReader();
+    }
 }
 
 void ReadAhead::ReadEntries() {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <filesystem>
@@ -25,13 +26,19 @@ struct ChartEntry;
 struct ReadAheadSize {
     std::size_t readers = 0;  // threads that read at most; 0 reads nothing ahead
     std::size_t window = 0;   // entries from the walk's turn on that may be read or kept
+    std::size_t first = 0;    // readers started with the walk; the others at slow reads
 };
 
-// The size the walk uses: 32 readers at most, 256 entries. On a cold page cache, a dry run of
-// 5,000 charts took about as long as reading their first blocks on 16 threads with 16 readers
-// or more, a little less with 32; a window of 64 left the disk waiting. Warm, two readers keep
-// ahead of the walk and the others are never started.
+// The size the walk uses: 32 readers at most, 256 entries, none started with the walk. On a
+// cold page cache, a dry run of 5,000 charts took about as long as reading their first blocks on
+// 16 threads with 16 readers or more, a little less with 32; a window of 64 left the disk
+// waiting. Warm, the walk reads every chart itself: two readers on a machine of two cores made a
+// warm dry run of 20,000 song folders a fifth slower.
 ReadAheadSize DefaultReadAheadSize();
+
+// A chart the walk reads itself in at least this long came from the disk, not from memory: the
+// walk then starts one more reader.
+inline constexpr std::chrono::microseconds kSlowRead{300};
 
 // Reads the charts of a list through a file system that allows it (FileSystem::ReadAheadSource),
 // at most a window of entries ahead of the walk's turn, and hands each result to the walk at
@@ -61,6 +68,9 @@ class ReadAhead {
     // Never waits: a read still under way is left to the walk too. Throws only std::bad_alloc.
     std::optional<naming::TBmsScan> Take(std::size_t index, const std::filesystem::path& chart,
                                          host::FileSystem& fileSystem);
+
+    // The walk read a chart itself (Take gave nothing) in took: a slow read starts a reader.
+    void ReadInTurn(std::chrono::steady_clock::duration took);
 
   private:
     enum class State { Reading, Ready, Failed };

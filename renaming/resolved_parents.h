@@ -50,6 +50,7 @@ class ResolvedParents final : public host::FileSystem {
         return inner_.StampFile(path);
     }
     host::FileSystem* ReadAheadSource() override { return inner_.ReadAheadSource(); }
+    bool ReadAheadAtOnce() override { return inner_.ReadAheadAtOnce(); }
     host::NameRules Rules(const std::filesystem::path& folder) override {
         return inner_.Rules(folder);
     }

@@ -119,6 +119,8 @@ class CountingFileSystem : public host::FileSystem {
     }
     host::NameRules Rules(const fs::path& folder) override { return System().Rules(folder); }
     FileSystem* ReadAheadSource() override { return readAhead ? this : nullptr; }
+    // The tests wait for the readers before the walk's first entry.
+    bool ReadAheadAtOnce() override { return true; }
 
     // Waits until the readers are done with count charts in all; false after the hang guard.
     bool WaitForReaders(std::size_t count) {
@@ -444,7 +446,7 @@ TEST(ReadAheadFailure, LeavesTheChartToTheWalk) {
 // walk is.
 TEST(ReadAheadWindow, IsNeverExceeded) {
     constexpr std::size_t kCharts = 40;
-    constexpr renaming::ReadAheadSize kSize{4, 8};
+    constexpr renaming::ReadAheadSize kSize{4, 8, 4};
     TempFolder root;
     std::vector<ChartEntry> list;
     for (std::size_t i = 0; i < kCharts; ++i) {
