@@ -19,6 +19,7 @@
 #include "naming/bms_header.h"
 #include "renaming/dry_run.h"
 #include "tests/support/hex.h"
+#include "tests/support/listing.h"
 #include "tests/support/posix_only.h"
 #include "tests/support/renaming_print.h"
 #include "tests/support/scripted_file_system.h"
@@ -51,20 +52,6 @@ std::string Chart(std::string_view artist, std::string_view genre, std::string_v
 }
 
 const std::string kFooChart = Chart("Foo", "Bar", "Baz", "3");
-
-// Every entry under root as a relative path ("/" after folders), sorted.
-std::vector<std::string> Tree(const fs::path& root) {
-    std::vector<std::string> entries;
-    for (const auto& entry : fs::recursive_directory_iterator(root)) {
-        std::string relative = GenericUtf8(entry.path().lexically_relative(root));
-        if (entry.is_directory() && !entry.is_symlink()) {
-            relative += '/';
-        }
-        entries.push_back(relative);
-    }
-    std::sort(entries.begin(), entries.end());
-    return entries;
-}
 
 struct Result {
     Outcome outcome;

@@ -25,6 +25,7 @@
 #include "naming/bms_header.h"
 #include "renaming/batch_rename.h"
 #include "renaming/dry_run.h"
+#include "tests/support/listing.h"
 #include "tests/support/posix_only.h"
 #include "tests/support/renaming_print.h"
 #include "tests/support/temp_folder.h"
@@ -45,20 +46,6 @@ constexpr auto kHangGuard = std::chrono::seconds(60);
 std::string Chart(std::string_view title, std::string_view level = "3") {
     return "#ARTIST A\r\n#GENRE G\r\n#TITLE "s.append(title) + "\r\n#PLAYLEVEL " +
            std::string(level) + "\r\n#BPM 150\r\n";
-}
-
-// Every entry under root as a relative path ("/" after folders), sorted.
-std::vector<std::string> Tree(const fs::path& root) {
-    std::vector<std::string> entries;
-    for (const auto& entry : fs::recursive_directory_iterator(root)) {
-        std::string relative = GenericUtf8(entry.path().lexically_relative(root));
-        if (entry.is_directory() && !entry.is_symlink()) {
-            relative += '/';
-        }
-        entries.push_back(relative);
-    }
-    std::sort(entries.begin(), entries.end());
-    return entries;
 }
 
 // The system's file system with a say in reading ahead, counting the opens of the walk and of

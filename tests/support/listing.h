@@ -40,3 +40,18 @@ inline std::string Listing(const std::filesystem::path& tree) {
     }
     return listing;
 }
+
+// Every entry under root as a relative path ("/" after folders), sorted: the shape of a tree
+// without its files' bytes.
+inline std::vector<std::string> Tree(const std::filesystem::path& root) {
+    std::vector<std::string> entries;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+        std::string relative = GenericUtf8(entry.path().lexically_relative(root));
+        if (entry.is_directory() && !entry.is_symlink()) {
+            relative += '/';
+        }
+        entries.push_back(relative);
+    }
+    std::sort(entries.begin(), entries.end());
+    return entries;
+}
