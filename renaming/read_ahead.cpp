@@ -131,7 +131,16 @@ std::optional<naming::TBmsScan> ReadAhead::Take(std::size_t index,
 }
 
 void ReadAhead::ReadInTurn(std::chrono::steady_clock::duration took) {
+    // A warm walk meets a slow read now and then (the scheduler, a page fault): only a run of
+    // them, where they outweigh the fast ones four to one, starts a reader. Cold, every read is
+    // slow, and a reader starts at every other one.
     if (took >= kSlowRead) {
+        slowReads_ += 4;
+    } else if (slowReads_ != 0) {
+        --slowReads_;
+    }
+    if (slowReads_ >= 8) {
+        slowReads_ = 0;
         AddReader();
     }
 }

@@ -36,8 +36,8 @@ struct ReadAheadSize {
 // warm dry run of 20,000 song folders a fifth slower.
 ReadAheadSize DefaultReadAheadSize();
 
-// A chart the walk reads itself in at least this long came from the disk, not from memory: the
-// walk then starts one more reader.
+// A chart the walk reads itself in at least this long came from the disk, not from memory: a run
+// of such reads starts readers.
 inline constexpr std::chrono::microseconds kSlowRead{300};
 
 // Reads the charts of a list through a file system that allows it (FileSystem::ReadAheadSource),
@@ -69,7 +69,8 @@ class ReadAhead {
     std::optional<naming::TBmsScan> Take(std::size_t index, const std::filesystem::path& chart,
                                          host::FileSystem& fileSystem);
 
-    // The walk read a chart itself (Take gave nothing) in took: a slow read starts a reader.
+    // The walk read a chart itself (Take gave nothing) in took: a run of slow reads starts a
+    // reader.
     void ReadInTurn(std::chrono::steady_clock::duration took);
 
   private:
@@ -103,6 +104,7 @@ class ReadAhead {
     std::atomic<bool> quit_{false};
     std::size_t maxReaders_ = 0;
     std::vector<std::thread> readers_;  // touched by the walk's thread alone
+    std::size_t slowReads_ = 0;         // the walk's slow reads, less its fast ones (ReadInTurn)
 };
 
 }  // namespace renaming
