@@ -74,16 +74,6 @@ struct Listed {
     }
 };
 
-// True when the folder text already ends in a separator, so that a path below it joins on
-// without another.
-bool EndsInSeparator(std::string_view given) {
-#ifdef _WIN32
-    return given.ends_with('\\') || given.ends_with('/');
-#else
-    return given.ends_with('/');
-#endif
-}
-
 // The text a chart found under a folder is given as: the folder as the user gave it joined with
 // the chart's path below it, so the log says where the chart was found in the user's own terms.
 std::string GivenBelow(std::string_view givenFolder, const fs::path& folder,
@@ -99,7 +89,7 @@ std::string GivenBelow(std::string_view givenFolder, const fs::path& folder,
         ++start;
     }
     std::string given(givenFolder);
-    if (!given.empty() && !EndsInSeparator(given)) {
+    if (!given.empty() && !host::EndsInSeparator(given)) {
         given += static_cast<char>(fs::path::preferred_separator);
     }
     given += host::PathBytes(fs::path(text.substr(start)));

@@ -30,6 +30,11 @@ bool IsDelimiter(NativeChar c) {
 
 }  // namespace
 
+bool EndsInSeparator(std::string_view pathBytes) {
+    // Separators are ASCII in every form paths are written in, UTF-8 included.
+    return !pathBytes.empty() && IsSeparator(static_cast<NativeChar>(pathBytes.back()));
+}
+
 #ifdef _WIN32
 
 std::string PathBytes(const std::filesystem::path& path) {

@@ -21,6 +21,10 @@ std::string PathBytes(const std::filesystem::path& path);
 // holds them where they must be converted (Windows) and must outlive the view.
 std::string_view PathBytes(const std::filesystem::path& path, std::string& storage);
 
+// True when path bytes (as PathBytes writes them) end in a separator of this system, so that a
+// name joins on without another.
+bool EndsInSeparator(std::string_view pathBytes);
+
 // The path that PathBytes wrote; nullopt when the bytes cannot name a path here (not UTF-8 on
 // Windows).
 std::optional<std::filesystem::path> PathFromBytes(std::string_view bytes);
