@@ -96,13 +96,24 @@ std::string GivenBelow(std::string_view givenFolder, const fs::path& folder,
     return given;
 }
 
-// A path the user gave, made absolute with ".." left for the system to resolve: a chart, listed
-// as given whatever its name, or a folder, which stands for every chart file in its tree. What
-// keeps a folder's charts from being listed, or a folder without any, is said on standard error.
-void AddGiven(Listed& listed, fs::path path, std::string given, host::FileSystem& fileSystem,
-              const Streams& streams) {
-    fs::path absolute = host::MakeAbsolute(std::move(path));
-    if (fileSystem.TestFile(absolute).kind == host::FileKind::NotAFile) {
+// The paths the user gave, in their order, made absolute with ".." left for the system to
+// resolve, and the bytes each was given as.
+struct Gathered {
+    std::vector<fs::path> paths;
+    std::vector<std::string> given;
+
+    void Add(fs::path path, std::string givenBytes) {
+        paths.push_back(host::MakeAbsolute(std::move(path)));
+        given.push_back(std::move(givenBytes));
+    }
+};
+
+// A path the user gave, absolute, and what the file test found there: a chart, listed as given
+// whatever its name, or a folder, which stands for every chart file in its tree. What keeps a
+// folder's charts from being listed, or a folder without any, is said on standard error.
+void AddGiven(Listed& listed, fs::path absolute, std::string given, host::FileKind kind,
+              host::FileSystem& fileSystem, const Streams& streams) {
+    if (kind == host::FileKind::NotAFile) {
         std::error_code error;
         std::vector<fs::path> charts =
             fileSystem.ChartFiles(absolute, host::ChartDepth::Tree, error);
@@ -136,10 +147,23 @@ void AddGiven(Listed& listed, fs::path path, std::string given, host::FileSystem
     listed.Add(std::move(absolute), std::move(given));
 }
 
+// Lists what was gathered: every path is tested first, all at once, since on a cold disk a
+// library's list tested one path after another would wait for the disk at each.
+void ListGathered(Gathered& gathered, host::FileSystem& fileSystem, const Streams& streams,
+                  Listed& listed) {
+    const std::vector<host::FileTest> tests = fileSystem.TestFiles(gathered.paths);
+    listed.entries.reserve(gathered.paths.size());
+    listed.given.reserve(gathered.paths.size());
+    for (std::size_t i = 0; i < gathered.paths.size(); ++i) {
+        AddGiven(listed, std::move(gathered.paths[i]), std::move(gathered.given[i]), tests[i].kind,
+                 fileSystem, streams);
+    }
+}
+
 // Reads chart paths, one a line, raw, a trailing CR dropped and blank lines passed over; a line
 // that names a folder stands for its charts, as a folder argument does. The whole list is read
 // before anything is renamed; a list that cannot be read whole is an error.
-void ReadChartLines(const Streams& streams, host::FileSystem& fileSystem, Listed& listed) {
+void ReadChartLines(const Streams& streams, Gathered& gathered) {
     std::istream& in = streams.in;
     std::string line;
     bool ended = false;
@@ -174,7 +198,7 @@ void ReadChartLines(const Streams& streams, host::FileSystem& fileSystem, Listed
         }
         // A line in the console's code page is given back in UTF-8, as every other field is.
         std::string given = host::PathBytes(*path);
-        AddGiven(listed, std::move(*path), std::move(given), fileSystem, streams);
+        gathered.Add(std::move(*path), std::move(given));
     }
 }
 
@@ -219,13 +243,15 @@ int Usage(const Streams& streams, std::string_view message) {
 int RenameCharts(const Command& command, const Streams& streams, host::FileSystem& fileSystem) {
     Listed listed;
     try {
+        Gathered gathered;
         for (const Argument& chart : command.charts) {
             if (IsStandardInput(chart)) {
-                ReadChartLines(streams, fileSystem, listed);
+                ReadChartLines(streams, gathered);
             } else {
-                AddGiven(listed, fs::path(chart), ArgumentBytes(chart), fileSystem, streams);
+                gathered.Add(fs::path(chart), ArgumentBytes(chart));
             }
         }
+        ListGathered(gathered, fileSystem, streams, listed);
     } catch (const UsageError& error) {
         return Usage(streams, error.message);
     } catch (const ListError& error) {

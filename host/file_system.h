@@ -112,6 +112,18 @@ class FileSystem {
     // What is under path, symbolic links followed. Throws only std::bad_alloc.
     virtual FileTest TestFile(const std::filesystem::path& path) = 0;
 
+    // What is under each of paths, in their order, as TestFile finds it. The system's file
+    // systems ask on many threads at once, so that a cold disk has many look-ups in flight.
+    // Throws only std::bad_alloc.
+    virtual std::vector<FileTest> TestFiles(const std::vector<std::filesystem::path>& paths) {
+        std::vector<FileTest> tests;
+        tests.reserve(paths.size());
+        for (const std::filesystem::path& path : paths) {
+            tests.push_back(TestFile(path));
+        }
+        return tests;
+    }
+
     // True when any entry exists under path, without following a final symbolic link.
     virtual bool Exists(const std::filesystem::path& path) = 0;
 

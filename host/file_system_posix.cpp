@@ -20,6 +20,7 @@
 #include <sys/param.h>
 #endif
 
+#include "host/file_tests.h"
 #include "host/native_path.h"
 #include "host/posix_file_system.h"
 #include "naming/bms_header.h"
@@ -222,6 +223,11 @@ std::size_t MaxNameLength(std::string_view parent) {
 }
 
 }  // namespace
+
+std::vector<FileTest> PosixFileSystem::TestFiles(const std::vector<std::filesystem::path>& paths) {
+    return TestFilesAtOnce(paths,
+                           [this](const std::filesystem::path& path) { return TestFile(path); });
+}
 
 FileTest PosixFileSystem::TestFile(const std::filesystem::path& path) {
     struct stat status;

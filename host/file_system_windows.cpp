@@ -8,6 +8,7 @@
 #include <string>
 
 #include "host/file_system.h"
+#include "host/file_tests.h"
 #include "host/native_path.h"
 #include "host/windows_text.h"
 #include "naming/bms_header.h"
@@ -173,6 +174,11 @@ std::wstring KeepDrive(const std::wstring& given, std::wstring resolved) {
 
 class WindowsFileSystem : public FileSystem {
   public:
+    std::vector<FileTest> TestFiles(const std::vector<std::filesystem::path>& paths) override {
+        return TestFilesAtOnce(
+            paths, [this](const std::filesystem::path& path) { return TestFile(path); });
+    }
+
     FileTest TestFile(const std::filesystem::path& path) override {
         // Opening without access rights follows symbolic links and tells a disk file from a
         // folder, a pipe or a device such as CON, without touching the file's contents.

@@ -19,6 +19,7 @@ class PosixFileSystem : public FileSystem {
     explicit PosixFileSystem(RenameMode mode = RenameMode::NoReplaceCall) : mode_(mode) {}
 
     FileTest TestFile(const std::filesystem::path& path) override;
+    std::vector<FileTest> TestFiles(const std::vector<std::filesystem::path>& paths) override;
     bool Exists(const std::filesystem::path& path) override;
     std::optional<FolderIdentity> Identify(const std::filesystem::path& folder) override;
     std::unique_ptr<naming::ByteSource> OpenChart(const std::filesystem::path& path) override;

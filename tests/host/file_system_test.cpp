@@ -8,6 +8,8 @@
 
 #include <cstring>
 #include <functional>
+#include <memory>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -73,72 +75,98 @@ TEST_P(FileTest, TellsChartsFromEverythingElse) {
     EXPECT_EQ(fileSystem.Exists(path), row.exists);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Entries, FileTest,
-    testing::Values(
-        EntryRow{"RegularFile", [](const TempFolder& t) { return t.Write("a.bms", "#TITLE x"); },
-                 FileKind::RegularFile, true},
-        EntryRow{"EmptyFile", [](const TempFolder& t) { return t.Write("a.bms", ""); },
-                 FileKind::RegularFile, true},
-        EntryRow{"ReadOnlyFile",
-                 [](const TempFolder& t) {
-                     const fs::path file = t.Write("a.bms", "#TITLE x");
-                     fs::permissions(file, fs::perms::owner_read);
-                     return file;
-                 },
-                 FileKind::RegularFile, true},
-        EntryRow{"Folder", [](const TempFolder& t) { return t.MakeFolder("song"); },
-                 FileKind::NotAFile, true},
-        EntryRow{"Missing", [](const TempFolder& t) { return t / "a.bms"; }, FileKind::Missing,
-                 false},
-        EntryRow{"InsideMissingFolder", [](const TempFolder& t) { return t / "gone/a.bms"; },
-                 FileKind::Missing, false},
-        EntryRow{"InsideAFile", [](const TempFolder& t) { return t.Write("a.bms", "") / "b.bms"; },
-                 FileKind::Missing, false},
-        // Something may be there, but the system will not say: no chart that is merely absent.
-        EntryRow{"PathTooLong",
-                 [](const TempFolder& t) {
-                     fs::path deep = t.path();
-                     for (int i = 0; i < 20; ++i) {
-                         deep /= std::string(250, 'd');
-                     }
-                     return deep / "a.bms";
-                 },
-                 FileKind::Unreachable, false},
-        EntryRow{"LinkToFile",
-                 [](const TempFolder& t) {
-                     fs::create_symlink(t.Write("real/a.bms", "#TITLE x"), t / "a.bms");
-                     return t / "a.bms";
-                 },
-                 FileKind::RegularFile, true},
-        EntryRow{"LinkToFolder",
-                 [](const TempFolder& t) {
-                     fs::create_directory_symlink(t.MakeFolder("real"), t / "a.bms");
-                     return t / "a.bms";
-                 },
-                 FileKind::NotAFile, true},
-        EntryRow{"DanglingLink",
-                 [](const TempFolder& t) {
-                     fs::create_symlink(t / "nowhere.bms", t / "a.bms");
-                     return t / "a.bms";
-                 },
-                 FileKind::NotAFile, true},
-        // Opening a FIFO would block until a writer comes: the test must not open it.
-        EntryRow{"Fifo",
-                 [](const TempFolder& t) {
-                     EXPECT_EQ(mkfifo((t / "a.bms").c_str(), 0600), 0);
-                     return t / "a.bms";
-                 },
-                 FileKind::NotAFile, true},
-        EntryRow{"Socket",
-                 [](const TempFolder& t) {
-                     MakeSocket(t / "s");
-                     return t / "s";
-                 },
-                 FileKind::NotAFile, true},
-        EntryRow{"Device", [](const TempFolder&) { return fs::path("/dev/null"); },
-                 FileKind::NotAFile, true}),
-    [](const testing::TestParamInfo<EntryRow>& info) { return info.param.label; });
+const EntryRow kEntryRows[] = {
+    EntryRow{"RegularFile", [](const TempFolder& t) { return t.Write("a.bms", "#TITLE x"); },
+             FileKind::RegularFile, true},
+    EntryRow{"EmptyFile", [](const TempFolder& t) { return t.Write("a.bms", ""); },
+             FileKind::RegularFile, true},
+    EntryRow{"ReadOnlyFile",
+             [](const TempFolder& t) {
+                 const fs::path file = t.Write("a.bms", "#TITLE x");
+                 fs::permissions(file, fs::perms::owner_read);
+                 return file;
+             },
+             FileKind::RegularFile, true},
+    EntryRow{"Folder", [](const TempFolder& t) { return t.MakeFolder("song"); }, FileKind::NotAFile,
+             true},
+    EntryRow{"Missing", [](const TempFolder& t) { return t / "a.bms"; }, FileKind::Missing, false},
+    EntryRow{"InsideMissingFolder", [](const TempFolder& t) { return t / "gone/a.bms"; },
+             FileKind::Missing, false},
+    EntryRow{"InsideAFile", [](const TempFolder& t) { return t.Write("a.bms", "") / "b.bms"; },
+             FileKind::Missing, false},
+    // Something may be there, but the system will not say: no chart that is merely absent.
+    EntryRow{"PathTooLong",
+             [](const TempFolder& t) {
+                 fs::path deep = t.path();
+                 for (int i = 0; i < 20; ++i) {
+                     deep /= std::string(250, 'd');
+                 }
+                 return deep / "a.bms";
+             },
+             FileKind::Unreachable, false},
+    EntryRow{"LinkToFile",
+             [](const TempFolder& t) {
+                 fs::create_symlink(t.Write("real/a.bms", "#TITLE x"), t / "a.bms");
+                 return t / "a.bms";
+             },
+             FileKind::RegularFile, true},
+    EntryRow{"LinkToFolder",
+             [](const TempFolder& t) {
+                 fs::create_directory_symlink(t.MakeFolder("real"), t / "a.bms");
+                 return t / "a.bms";
+             },
+             FileKind::NotAFile, true},
+    EntryRow{"DanglingLink",
+             [](const TempFolder& t) {
+                 fs::create_symlink(t / "nowhere.bms", t / "a.bms");
+                 return t / "a.bms";
+             },
+             FileKind::NotAFile, true},
+    // Opening a FIFO would block until a writer comes: the test must not open it.
+    EntryRow{"Fifo",
+             [](const TempFolder& t) {
+                 EXPECT_EQ(mkfifo((t / "a.bms").c_str(), 0600), 0);
+                 return t / "a.bms";
+             },
+             FileKind::NotAFile, true},
+    EntryRow{"Socket",
+             [](const TempFolder& t) {
+                 MakeSocket(t / "s");
+                 return t / "s";
+             },
+             FileKind::NotAFile, true},
+    EntryRow{"Device", [](const TempFolder&) { return fs::path("/dev/null"); }, FileKind::NotAFile,
+             true}};
+
+INSTANTIATE_TEST_SUITE_P(Entries, FileTest, testing::ValuesIn(kEntryRows),
+                         [](const testing::TestParamInfo<EntryRow>& info) {
+                             return info.param.label;
+                         });
+
+// A long list is tested on many threads at once; each path still gets its own result, at its
+// place in the list.
+TEST(FileTests, EachPathOfALongListGetsItsOwn) {
+    std::vector<std::unique_ptr<TempFolder>> folders;
+    std::vector<fs::path> entries;
+    for (const EntryRow& row : kEntryRows) {
+        folders.push_back(std::make_unique<TempFolder>());
+        entries.push_back(row.make(*folders.back()));
+    }
+    const auto rowOf = [&](std::size_t i) { return (i * 7) % entries.size(); };
+    std::vector<fs::path> list;
+    for (std::size_t i = 0; i < 3000; ++i) {
+        list.push_back(entries[rowOf(i)]);
+    }
+    PosixFileSystem fileSystem;
+    const std::vector<host::FileTest> tests = fileSystem.TestFiles(list);
+    ASSERT_EQ(tests.size(), list.size());
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const EntryRow& row = kEntryRows[rowOf(i)];
+        ASSERT_EQ(tests[i].kind, row.kind) << "line " << i << ", " << row.label;
+        ASSERT_EQ(tests[i].systemMessage.empty(), row.kind != FileKind::Unreachable)
+            << "line " << i << ", " << row.label;
+    }
+}
 
 struct RenameRow {
     const char* label;
