@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -100,20 +101,21 @@ RenameResult CheckThenRename(const char* from, const char* to) {
 
 // True when the file system that holds path numbers its entries anew when they are renamed or
 // the volume is mounted again (FAT, exFAT): an identity taken there could not be found again.
-bool IdentityIsFleeting(const char* path) {
+// nullopt when the system would not say.
+std::optional<bool> IdentityIsFleeting(const char* path) {
 #if defined(__linux__)
     constexpr long kMsdos = 0x4d44;      // MSDOS_SUPER_MAGIC: msdos and vfat
     constexpr long kExfat = 0x2011BAB0;  // EXFAT_SUPER_MAGIC
     struct statfs status;
     if (statfs(path, &status) != 0) {
-        return false;
+        return std::nullopt;
     }
     const long type = static_cast<long>(status.f_type);
     return type == kMsdos || type == kExfat;
 #elif defined(__APPLE__)
     struct statfs status;
     if (statfs(path, &status) != 0) {
-        return false;
+        return std::nullopt;
     }
     const std::string_view type = status.f_fstypename;
     return type == "msdos" || type == "exfat";
@@ -274,7 +276,20 @@ std::optional<FolderIdentity> PosixFileSystem::Identify(const std::filesystem::p
     // lstat: rename() moves the entry itself, so a symbolic link listed as a chart's folder is
     // identified as the link, which is what the batch renamed.
     struct stat status;
-    if (lstat(folder.c_str(), &status) != 0 || IdentityIsFleeting(folder.c_str())) {
+    if (lstat(folder.c_str(), &status) != 0) {
+        return std::nullopt;
+    }
+    // A batch identifies folder after folder on one device: its file system's kind is asked
+    // once, and the last answer of each thread kept, not asked again for every folder.
+    // An answer the system would not give is not kept: the identity stands, as the rename
+    // keeps it on most file systems.
+    thread_local dev_t lastDevice = 0;
+    thread_local std::optional<bool> lastFleeting;
+    if (!lastFleeting || lastDevice != status.st_dev) {
+        lastFleeting = IdentityIsFleeting(folder.c_str());
+        lastDevice = status.st_dev;
+    }
+    if (lastFleeting.value_or(false)) {
         return std::nullopt;
     }
     return FolderIdentity{static_cast<std::uint64_t>(status.st_dev),
