@@ -10,6 +10,7 @@
 #include <new>
 #include <optional>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 
 #include "host/cp932.h"
@@ -104,10 +105,10 @@ class MovedFolders {
         const NativeString key = Key(chart);
         for (NativeString folder = host::ChartFolderOf(key);
              folder.size() > host::RootLength(folder);) {
-            const auto found = moved_.find(folder);
-            if (found != moved_.end()) {
+            const auto found = movedIndex_.find(folder);
+            if (found != movedIndex_.end()) {
                 folderMoved = folder.size() == host::ChartFolderOf(key).size();
-                return found->second + chart.substr(folder.size());
+                return *found->second + chart.substr(folder.size());
             }
             NativeString parent = host::ChartFolderOf(folder);
             if (parent.size() >= folder.size()) {
@@ -121,33 +122,51 @@ class MovedFolders {
     // The folder the list names listedFolder, now at currentFolder, was renamed to target.
     void Record(const NativeString& listedFolder, const NativeString& currentFolder,
                 const NativeString& target) {
+        // Each map is searched once for the folder: the same place serves to find the folders
+        // inside it and to add it, as a library of thousands of folders adds one at every rename.
         const NativeString key = Key(listedFolder);
+        const auto at = moved_.lower_bound(key);
+        const bool known = at != moved_.end() && at->first == key;
         // Folders inside the renamed one, recorded earlier, moved with it.
-        for (auto it = moved_.upper_bound(key);
+        for (auto it = known ? std::next(at) : at;
              it != moved_.end() && it->first.compare(0, key.size(), key) == 0; ++it) {
             if (host::IsInside(it->first, key) &&
                 (it->second == currentFolder || host::IsInside(it->second, currentFolder))) {
                 it->second = target + it->second.substr(currentFolder.size());
             }
         }
-        moved_.insert_or_assign(key, target);
+        if (known) {
+            at->second = target;
+        } else {
+            const auto added = moved_.emplace_hint(at, key, target);
+            movedIndex_.emplace(key, &added->second);
+        }
 
+        // What was at the new name before is not there any more. (Taken out before the folders
+        // inside the renamed one are moved on: the two touch other entries, or the same ones
+        // only when the new name is the old one in other letter case, and those go either way.)
+        const NativeString targetKey = Key(target);
+        for (auto it = renamed_.lower_bound(targetKey);
+             it != renamed_.end() && it->first.compare(0, targetKey.size(), targetKey) == 0;) {
+            it = it->first.size() == targetKey.size() || host::IsInside(it->first, targetKey)
+                     ? renamed_.erase(it)
+                     : std::next(it);
+        }
         const NativeString resolvedKey = Key(currentFolder);
-        for (auto it = renamed_.upper_bound(resolvedKey);
+        const auto place = renamed_.lower_bound(resolvedKey);
+        const bool resolvedKnown = place != renamed_.end() && place->first == resolvedKey;
+        for (auto it = resolvedKnown ? std::next(place) : place;
              it != renamed_.end() && it->first.compare(0, resolvedKey.size(), resolvedKey) == 0;
              ++it) {
             if (host::IsInside(it->second, currentFolder)) {
                 it->second = target + it->second.substr(currentFolder.size());
             }
         }
-        // What was at the new name before is not there any more.
-        const NativeString targetKey = Key(target);
-        renamed_.erase(targetKey);
-        for (auto it = renamed_.upper_bound(targetKey);
-             it != renamed_.end() && it->first.compare(0, targetKey.size(), targetKey) == 0;) {
-            it = host::IsInside(it->first, targetKey) ? renamed_.erase(it) : std::next(it);
+        if (resolvedKnown) {
+            place->second = target;
+        } else {
+            renamed_.emplace_hint(place, resolvedKey, target);
         }
-        renamed_.insert_or_assign(resolvedKey, target);
     }
 
     // An entry whose chart is gone may name a folder renamed earlier in the walk through a
@@ -182,6 +201,9 @@ class MovedFolders {
     }
 
     std::map<NativeString, NativeString, std::less<>> moved_;
+    // The same folders by key alone, for the look-ups of every entry: a record is never taken
+    // out of moved_, and its node, with where the folder is now, stays where it is.
+    std::unordered_map<NativeString, NativeString*> movedIndex_;
     // The same folders by where the system found each when it was renamed.
     std::map<NativeString, NativeString, std::less<>> renamed_;
 };
@@ -381,7 +403,6 @@ BatchReport RenameFolders(const std::vector<ChartEntry>& list, const NameTemplat
                 break;
             }
             const ChartEntry& listed = list[index];
-            ChartEntry entry = listed;
             bool folderMoved = false;
             std::optional<NativeString> current = moved.Follow(listed.chart.native(), folderMoved);
             EntryReport report;
@@ -393,9 +414,13 @@ BatchReport RenameFolders(const std::vector<ChartEntry>& list, const NameTemplat
                 report.folder = host::ChartFolderOf(listed.chart.native());
                 report.target = host::ChartFolderOf(*current);
             } else {
+                // Most entries are planned as listed: only a path through a folder renamed
+                // earlier is planned where that folder is now.
+                std::optional<ChartEntry> followed;
                 if (current) {
-                    entry.chart = std::move(*current);
+                    followed = ChartEntry{std::filesystem::path(std::move(*current)), listed.cut};
                 }
+                const ChartEntry& entry = followed ? *followed : listed;
                 // A chart read ahead is taken when it is still the file at that path; the
                 // stamp is asked of the walk's own file system, which knows where a path leads.
                 report = Plan(entry, nameTemplate, resolving, stop,
