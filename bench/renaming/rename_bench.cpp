@@ -86,6 +86,8 @@ double RunBatch(const Tree& tree) {
     for (const fs::path& chart : tree.charts) {
         list.push_back({chart, false});
     }
+    // What the runs before left to write goes out before the clock starts, not during it.
+    sync();
     const auto start = Clock::now();
     const renaming::BatchReport report =
         renaming::RenameFolders(list, kTemplate, host::SystemFileSystem());
@@ -141,6 +143,7 @@ double RunFloor(const Tree& tree, const fs::path& log = {}) {
     char block[kBlockBytes];
     const int logFile = log.empty() ? -1 : open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     std::string line;
+    sync();
     const auto start = Clock::now();
     for (std::size_t i = 0; i < tree.charts.size(); ++i) {
         struct stat status;
@@ -203,9 +206,15 @@ Figures Measure(const fs::path& base, std::size_t count, int rounds, const std::
         const Tree forProcess = program.empty() ? Tree{} : MakeTree(base / "process", count);
         const Tree forFloorWithLog = program.empty() ? Tree{} : MakeTree(base / "floorlog", count);
         const auto runProcess = [&] {
-            if (!program.empty()) {
+            if (program.empty()) {
+                return;
+            }
+            if (round % 2 == 0) {
                 process.push_back(RunProcess(forProcess, program));
                 floorWithLog.push_back(RunFloor(forFloorWithLog, base / "floor.log"));
+            } else {
+                floorWithLog.push_back(RunFloor(forFloorWithLog, base / "floor.log"));
+                process.push_back(RunProcess(forProcess, program));
             }
         };
         if (round % 2 == 0) {
