@@ -434,7 +434,10 @@ BatchReport RenameFolders(const std::vector<ChartEntry>& list, const NameTemplat
                                   readAhead.ReadInTurn(std::chrono::steady_clock::now() - start);
                                   return scan;
                               });
-                report.chart = listed.chart;
+                // The report names the chart as listed, not where it was followed to.
+                if (followed) {
+                    report.chart = listed.chart;
+                }
                 moved.CatchRenamedEarlier(report, entry.chart.native(), resolving);
             }
             if (report.outcome == Outcome::Renamed) {
