@@ -86,10 +86,19 @@ run_wine_tests() {
     while IFS= read -r program; do
         name=$(basename "$program" .exe)
         log="$build/wine-logs/$name.log"
-        rc=0
-        (wine_prefix "$prefix" && cd "$build" && timeout 600 wine "$program" --gtest_color=no) \
-            >"$log" 2>&1 || rc=$?
-        sed -i 's/\r$//' "$log" # the lines of a Windows program end in CR LF
+        for _ in 1 2; do
+            rc=0
+            (wine_prefix "$prefix" && cd "$build" && timeout 600 wine "$program" --gtest_color=no) \
+                >"$log" 2>&1 || rc=$?
+            sed -i 's/\r$//' "$log" # the lines of a Windows program end in CR LF
+            # A program started just as the previous one's wineserver shuts down is refused before
+            # it runs ("wine client error: ... recvmsg"): it never began, so it is started again
+            # once. A program that began has printed its first line and is never run twice.
+            if grep -q '^\[==========\]' "$log" || ! grep -q '^wine client error' "$log"; then
+                break
+            fi
+            echo "wine $name: refused by the wineserver before it began; started again"
+        done
         p=$(sed -n 's/^\[  PASSED  \] \([0-9]*\) tests\?\.$/\1/p' "$log" | tail -n 1)
         s=$(sed -n 's/^\[  SKIPPED \] \([0-9]*\) tests\?, listed below:$/\1/p' "$log" | tail -n 1)
         f=$(sed -n 's/^\[  FAILED  \] \([0-9]*\) tests\?, listed below:$/\1/p' "$log" | tail -n 1)
