@@ -6,7 +6,13 @@
 
 #include <algorithm>
 #include <array>
+#include <condition_variable>
+#include <exception>
+#include <iterator>
+#include <mutex>
+#include <optional>
 #include <string_view>
+#include <thread>
 #include <utility>
 
 #ifdef _WIN32
@@ -165,6 +171,91 @@ void SortByText(std::vector<fs::path>& paths) {
               [](const fs::path& a, const fs::path& b) { return a.native() < b.native(); });
 }
 
+// The threads a library's folders are listed on at most.
+constexpr std::size_t kListThreads = 16;
+
+// Adds the charts of folders and of every folder below them to charts, listed on up to
+// kListThreads threads (this one among them): on a cold disk each folder's listing waits for the
+// disk, and a library has thousands of folders. When some cannot be read and error tells nothing
+// yet, it tells the failure of the one first in the order of the paths' text, whichever thread
+// met it first. Throws only std::bad_alloc.
+void ListBelow(std::vector<fs::path> folders, std::vector<fs::path>& charts,
+               std::error_code& error) {
+    std::mutex mutex;
+    std::condition_variable more;  // a folder to list, or the end
+    std::size_t busy = 0;          // threads listing a folder
+    std::exception_ptr thrown;
+    std::optional<std::pair<fs::path, std::error_code>> failure;
+    const auto work = [&] {
+        std::vector<fs::path> found;
+        std::vector<fs::path> inside;
+        std::unique_lock lock(mutex);
+        for (;;) {
+            more.wait(lock, [&] { return !folders.empty() || busy == 0 || thrown; });
+            if (folders.empty() || thrown) {
+                more.notify_all();
+                return;
+            }
+            const fs::path current = std::move(folders.back());
+            folders.pop_back();
+            ++busy;
+            lock.unlock();
+            std::error_code listing;
+            try {
+                found.clear();
+                inside.clear();
+                ListFolder(current, listing, [&](fs::path path, EntryKind kind) {
+                    if (kind == EntryKind::Chart) {
+                        found.push_back(std::move(path));
+                    } else if (kind == EntryKind::Folder) {
+                        inside.push_back(std::move(path));
+                    }
+                    return true;
+                });
+                lock.lock();
+                --busy;
+                charts.insert(charts.end(), std::make_move_iterator(found.begin()),
+                              std::make_move_iterator(found.end()));
+                folders.insert(folders.end(), std::make_move_iterator(inside.begin()),
+                               std::make_move_iterator(inside.end()));
+                if (listing && (!failure || current.native() < failure->first.native())) {
+                    failure.emplace(current, listing);
+                }
+            } catch (...) {
+                if (!lock.owns_lock()) {
+                    lock.lock();
+                    --busy;
+                }
+                if (!thrown) {
+                    thrown = std::current_exception();
+                }
+            }
+            more.notify_all();
+        }
+    };
+    // As many threads as there are folders to start with, up to the limit: a song folder with
+    // a subfolder or two is listed here alone.
+    std::vector<std::thread> helpers;
+    try {
+        const std::size_t wanted = std::min(kListThreads, folders.size());
+        for (std::size_t i = 1; i < wanted; ++i) {
+            helpers.emplace_back(work);
+        }
+    } catch (...) {
+        // No more threads to be had (or no memory for one): the ones started list the rest.
+    }
+    work();
+    for (std::thread& helper : helpers) {
+        helper.join();
+    }
+    if (thrown) {
+        std::rethrow_exception(thrown);
+    }
+    if (failure && !error) {
+        error = failure->second;
+    }
+}
+
 }  // namespace
 
 bool HasChartExtension(const fs::path& file) {
@@ -183,27 +274,22 @@ bool IsBmsonFile(const fs::path& file) {
 std::vector<fs::path> ListChartFiles(const fs::path& folder, ChartDepth depth,
                                      std::error_code& error) {
     error.clear();
-    std::vector<fs::path> charts;
     // A walk of our own rather than recursive_directory_iterator, which either passes over a
     // folder it may not read without a word or ends the whole walk at the first folder it cannot
-    // read: here every folder that can be read is listed and the first failure is told. Links to
+    // read: here every folder that can be read is listed and a failure is told. Links to
     // folders are not followed, so a loop of links cannot make it endless.
-    std::vector<fs::path> folders{folder};
-    std::error_code failure;
-    while (!folders.empty()) {
-        const fs::path current = std::move(folders.back());
-        folders.pop_back();
-        ListFolder(current, failure, [&](fs::path path, EntryKind kind) {
-            if (kind == EntryKind::Chart) {
-                charts.push_back(std::move(path));
-            } else if (kind == EntryKind::Folder && depth == ChartDepth::Tree) {
-                folders.push_back(std::move(path));
-            }
-            return true;
-        });
-        if (failure && !error) {
-            error = failure;
+    std::vector<fs::path> charts;
+    std::vector<fs::path> below;
+    ListFolder(folder, error, [&](fs::path path, EntryKind kind) {
+        if (kind == EntryKind::Chart) {
+            charts.push_back(std::move(path));
+        } else if (kind == EntryKind::Folder && depth == ChartDepth::Tree) {
+            below.push_back(std::move(path));
         }
+        return true;
+    });
+    if (!below.empty()) {
+        ListBelow(std::move(below), charts, error);
     }
     SortByText(charts);
     return charts;

@@ -26,7 +26,8 @@ enum class ChartDepth {
 
 // The chart files in folder, in the order of their paths' text, each named as folder joined with
 // its path below it. Folders that cannot be read are passed over and the rest of the tree is
-// still listed; error tells the first such failure, or that folder itself could not be read.
+// still listed; error tells that folder itself could not be read, or else the failure of the
+// unread folder first in the order of the paths' text. A tree is listed on several threads.
 // Throws only std::bad_alloc.
 std::vector<std::filesystem::path> ListChartFiles(const std::filesystem::path& folder,
                                                   ChartDepth depth, std::error_code& error);

@@ -2,7 +2,9 @@
 // no symbolic link to a folder followed, what cannot be read told, and a stop asked on the way.
 #include "host/chart_files.h"
 
+#include <algorithm>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -49,6 +51,12 @@ TEST_P(WalkChartTree, FindsEveryChartBelowTheFolder) {
     });
     EXPECT_EQ(Relative(tree.charts, root.path()), row.expected);
     EXPECT_TRUE(tree.unread.empty());
+    // The command line's listing of the same tree, made on several threads, finds the same.
+    std::error_code error;
+    EXPECT_EQ(Relative(host::ListChartFiles(root / row.walked, host::ChartDepth::Tree, error),
+                       root.path()),
+              row.expected);
+    EXPECT_FALSE(error) << error.message();
     EXPECT_FALSE(tree.stopped);
     ASSERT_FALSE(told.empty()) << "no progress told";
     EXPECT_EQ(told.back(), row.expected.size());
@@ -69,6 +77,25 @@ std::vector<TreeRow> Trees() {
          {"lib/song.bms/a.bme"}},
         {"NoChartAtAll", {"lib/a/readme.txt"}, {}, "lib", {}},
     };
+    // A library: more song folders than there are threads to list them, some with a subfolder.
+    // Their numbers have two digits: a name that begins another sorts apart on Windows, where
+    // the separator after it is a backslash.
+    TreeRow library{"ManySongFolders", {}, {}, "lib", {}};
+    for (int song = 10; song < 50; ++song) {
+        const std::string folder = "lib/song" + std::to_string(song);
+        library.files.push_back(folder + "/a.bms");
+        library.files.push_back(folder + "/a.wav");
+        if (song % 3 == 0) {
+            library.files.push_back(folder + "/sabun/b.bme");
+        }
+    }
+    for (const std::string& file : library.files) {
+        if (file.ends_with(".bms") || file.ends_with(".bme")) {
+            library.expected.push_back(file);
+        }
+    }
+    std::sort(library.expected.begin(), library.expected.end());
+    rows.push_back(std::move(library));
 #ifndef _WIN32
     // Symbolic links need POSIX: mingw's libstdc++ cannot make them.
     rows.push_back({"LinkToAFolderInsideIsNotFollowed",
