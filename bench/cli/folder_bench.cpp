@@ -3,15 +3,12 @@
 // given as a list on standard input plus the find(1) that makes such a list, and a library of
 // one chart for the program's own footprint; prints each run's time and peak memory, and the
 // memory each chart takes.
-#include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -19,10 +16,11 @@
 #include <string>
 #include <vector>
 
+#include "bench_system.h"
+
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
 
 // A chart of a song's difficulty: the four header lines, then a body of definitions.
 std::string ChartText(std::size_t song, const char* difficulty) {
@@ -60,27 +58,13 @@ struct Run {
 
 // The program's dry run: `PROGRAM ARGUMENT <input >/dev/null`, its time and peak memory.
 Run RunProgram(const std::string& program, const std::string& argument, const fs::path& input) {
-    const auto start = Clock::now();
-    const pid_t child = fork();
-    if (child == 0) {
-        const int in = open(input.empty() ? "/dev/null" : input.c_str(), O_RDONLY);
-        const int out = open("/dev/null", O_WRONLY);
-        const int err = open("/dev/null", O_WRONLY);
-        dup2(in, STDIN_FILENO);
-        dup2(out, STDOUT_FILENO);
-        dup2(err, STDERR_FILENO);
-        execl(program.c_str(), program.c_str(), argument.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    int status = 0;
-    rusage usage{};
-    wait4(child, &status, 0, &usage);
-    Run run{std::chrono::duration<double>(Clock::now() - start).count(), usage.ru_maxrss};
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        std::cerr << program << " " << argument << " failed with status " << status << "\n";
+    const bench::ProcessRun run =
+        bench::RunProgram({program, argument}, input, "/dev/null", "/dev/null");
+    if (!WIFEXITED(run.status) || WEXITSTATUS(run.status) != 0) {
+        std::cerr << program << " " << argument << " failed with status " << run.status << "\n";
         std::exit(1);
     }
-    return run;
+    return {run.seconds, run.peakKiB};
 }
 
 // The fastest of rounds runs: other programs on the machine only ever add time.
