@@ -12,8 +12,9 @@
 #include <mutex>
 #include <optional>
 #include <string_view>
-#include <thread>
 #include <utility>
+
+#include "host/worker_threads.h"
 
 #ifdef _WIN32
 #include "host/windows_text.h"
@@ -235,19 +236,7 @@ void ListBelow(std::vector<fs::path> folders, std::vector<fs::path>& charts,
     };
     // As many threads as there are folders to start with, up to the limit: a song folder with
     // a subfolder or two is listed here alone.
-    std::vector<std::thread> helpers;
-    try {
-        const std::size_t wanted = std::min(kListThreads, folders.size());
-        for (std::size_t i = 1; i < wanted; ++i) {
-            helpers.emplace_back(work);
-        }
-    } catch (...) {
-        // No more threads to be had (or no memory for one): the ones started list the rest.
-    }
-    work();
-    for (std::thread& helper : helpers) {
-        helper.join();
-    }
+    RunOnThreads(std::min(kListThreads, folders.size()), work);
     if (thrown) {
         std::rethrow_exception(thrown);
     }

@@ -4,7 +4,8 @@
 #include <atomic>
 #include <exception>
 #include <mutex>
-#include <thread>
+
+#include "host/worker_threads.h"
 
 namespace host {
 
@@ -46,20 +47,7 @@ std::vector<FileTest> TestFilesAtOnce(
     };
     // A short list is tested here alone: starting threads would cost more than they save.
     const std::size_t wanted = std::min(threads, paths.size() / (2 * kPathsAtATime));
-    std::vector<std::thread> helpers;
-    helpers.reserve(wanted);
-    for (std::size_t i = 1; i < wanted; ++i) {
-        try {
-            helpers.emplace_back(work);
-        } catch (...) {
-            // No more threads to be had: the ones started, and this one, test the rest.
-            break;
-        }
-    }
-    work();
-    for (std::thread& helper : helpers) {
-        helper.join();
-    }
+    RunOnThreads(wanted, work);
     if (failure) {
         std::rethrow_exception(failure);
     }
